@@ -1,0 +1,67 @@
+#include "adapter/runtime/line_reader.h"
+
+#include "adapter/runtime/os_priority.h"
+#include "adapter/runtime/os_stream.h"
+
+namespace adapter {
+
+namespace {
+
+// A blocked read cannot be interrupted safely from outside, so the reader
+// waits for input in short slices and looks at its stop flag between them;
+// stop() then ends the thread well within its one-second bound.
+constexpr int POLL_SLICE_MS = 50;
+
+}  // namespace
+
+LineReader::~LineReader() { stop(); }
+
+void LineReader::setCallback(Callback cb, void* context) {
+  callback_ = std::move(cb);
+  context_ = context;
+}
+
+bool LineReader::start(int priority) {
+  if (thread_.Started()) return true;
+  stopFlag_ = false;
+  if (!thread_.Start([this] { run(); })) {
+    stopFlag_ = true;
+    return false;
+  }
+  SetThreadPriority(thread_.NativeId(), priority);
+  return true;
+}
+
+void LineReader::stop() {
+  if (!thread_.Started()) return;
+  stopFlag_ = true;
+  thread_.Join(1000);
+}
+
+void LineReader::run() {
+  exitCode_ = EXIT_STOPPED;
+  std::string line;
+  char buffer[4096];
+  while (!stopFlag_ && input_ >= 0) {
+    const ReadResult r = ReadSome(input_, buffer, sizeof buffer, POLL_SLICE_MS);
+    if (r.endCode != 0) {
+      exitCode_ = r.endCode;
+      return;
+    }
+    for (int i = 0; i < r.bytes; ++i) {
+      const char c = buffer[i];
+      if (c == '\n') {
+        if (callback_ && !callback_(line, context_)) {
+          exitCode_ = EXIT_CALLBACK;
+          return;
+        }
+        line.clear();
+        if (stopFlag_) return;
+      } else if (c != '\r') {
+        line += c;
+      }
+    }
+  }
+}
+
+}  // namespace adapter

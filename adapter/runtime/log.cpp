@@ -1,0 +1,145 @@
+#include "adapter/runtime/log.h"
+
+#include <cstdio>
+#include <mutex>
+#include <vector>
+
+#include "adapter/runtime/os_clock.h"
+#include "adapter/runtime/os_stream.h"
+#include "adapter/uci/options.h"
+
+namespace adapter {
+
+TickTimer uptime;
+
+namespace {
+
+// Lock order: an engine- or GUI-write lock first, then the log lock.
+std::mutex logLock;
+std::mutex engineWriteLock;
+std::mutex guiWriteLock;
+
+bool buffering = true;  // guarded by logLock
+std::vector<std::string> buffer;
+FILE* logFile = nullptr;
+int engineInput = -1;   // guarded by engineWriteLock
+int guiOutput = STDOUT_STREAM;
+
+// Line feeds (with or without a carriage return before them) become CR LF.
+std::string WithCrLf(const std::string& text) {
+  std::string out;
+  out.reserve(text.size() + 8);
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    if (text[i] == '\n') out += '\r';
+    out += text[i];
+  }
+  return out;
+}
+
+std::string WithLineFeed(const std::string& text) {
+  return (!text.empty() && text.back() == '\n') ? text : text + "\n";
+}
+
+}  // namespace
+
+std::string LogHeader(std::uint32_t elapsedMs, const std::string& prefix) {
+  char head[48];
+  std::snprintf(head, sizeof head, "%u.%03u: ", elapsedMs / 1000u, elapsedMs % 1000u);
+  return head + prefix + " ";
+}
+
+void LogLine(const std::string& text, const std::string& prefix) {
+  std::lock_guard<std::mutex> g(logLock);
+  if (!buffering && logFile == nullptr) return;
+  std::string line = LogHeader(uptime.elapsed(), prefix) + text;
+  if (buffering) {
+    buffer.push_back(std::move(line));
+    return;
+  }
+  const std::string out = WithCrLf(line) + "\r\n";
+  std::fwrite(out.data(), 1, out.size(), logFile);
+  std::fflush(logFile);
+}
+
+void SendToEngine(const std::string& text) {
+  if (text.empty()) return;
+  const int delay = opt.Delay;
+  if (delay > 0) SleepMs(static_cast<std::uint32_t>(delay));
+  std::lock_guard<std::mutex> g(engineWriteLock);
+  LogLine(text, "S<");
+  if (engineInput < 0) return;
+  if (!WriteAll(engineInput, WithLineFeed(text))) {
+    LogLine("Write to engine failed; line dropped.", "S-");
+  }
+}
+
+void SendToGui(const std::string& text) {
+  std::lock_guard<std::mutex> g(guiWriteLock);
+  LogLine(text, "C<");
+  WriteAll(guiOutput, WithLineFeed(text));
+}
+
+void OpenLogFile() {
+  std::lock_guard<std::mutex> g(logLock);
+  if (logFile != nullptr) return;
+  buffering = false;
+  // "e": the log is not inherited by the engine.
+  logFile = std::fopen(LOG_FILE_NAME, "ae");
+  if (logFile != nullptr) {
+    for (const auto& line : buffer) {
+      const std::string out = WithCrLf(line) + "\r\n";
+      std::fwrite(out.data(), 1, out.size(), logFile);
+    }
+    std::fflush(logFile);
+  }
+  buffer.clear();
+}
+
+void CloseLogFile() {
+  std::lock_guard<std::mutex> g(logLock);
+  if (logFile != nullptr) std::fclose(logFile);
+  logFile = nullptr;
+  buffer.clear();
+  buffering = false;
+}
+
+bool LogFileOpen() {
+  std::lock_guard<std::mutex> g(logLock);
+  return logFile != nullptr;
+}
+
+void DropLogBuffer() {
+  std::lock_guard<std::mutex> g(logLock);
+  buffering = false;
+  buffer.clear();
+}
+
+bool LogBuffering() {
+  std::lock_guard<std::mutex> g(logLock);
+  return buffering;
+}
+
+void AttachEngineInput(int fd) {
+  std::lock_guard<std::mutex> g(engineWriteLock);
+  engineInput = fd;
+}
+
+void DetachEngineInput() {
+  std::lock_guard<std::mutex> g(engineWriteLock);
+  CloseStream(engineInput);
+  engineInput = -1;
+}
+
+void SetGuiOutput(int fd) {
+  std::lock_guard<std::mutex> g(guiWriteLock);
+  guiOutput = fd;
+}
+
+void ResetLog() {
+  CloseLogFile();
+  std::lock_guard<std::mutex> g(logLock);
+  buffering = true;
+}
+
+}  // namespace adapter

@@ -1,0 +1,49 @@
+// Starting a child program on two pipes, waiting for it and killing it.
+// The child runs in a session and process group of its own, detached from
+// our terminal, so signals meant for us do not reach it and it can be killed
+// as a whole.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace adapter {
+
+struct ChildProcess {
+  int pid = 0;
+  int inputFd = -1;   // our end of the child's standard input
+  int outputFd = -1;  // our end of the child's standard output and error
+};
+
+struct ProgramLocation {
+  std::string program;     // file to run, absolute; empty when none found
+  std::string directory;   // its folder, ending in '/'
+  std::string arguments;   // what follows the program on the command line
+};
+
+// Finds the program file at the start of a command line: the whole line is
+// taken as a path (relative to the current folder), tried as it stands and
+// with ".exe", and cut back before its last blank until a file is found, so a
+// path with blanks works unquoted.
+ProgramLocation LocateProgram(std::string_view commandLine);
+
+// Splits arguments at blanks; double quotes group, a backslash before a
+// double quote makes it literal.
+std::vector<std::string> SplitArguments(std::string_view text);
+
+// Starts the command line in the program's folder (or ours when the program
+// was not found as a file; it is then looked up on PATH). False when the
+// program could not be started; nothing is left running then.
+bool SpawnProcess(std::string_view commandLine, int niceValue, ChildProcess* child);
+
+// True once the process has ended (it is then reaped).
+bool WaitProcess(int pid, std::uint32_t timeoutMs);
+
+// Kills the process and its group, and reaps it.
+void KillProcess(int pid);
+
+// True while the process exists (not yet ended or not yet reaped).
+bool ProcessAlive(int pid);
+
+}  // namespace adapter

@@ -1,0 +1,217 @@
+#include "adapter/runtime/os_process.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#include "adapter/runtime/os_clock.h"
+#include "adapter/runtime/text.h"
+
+namespace adapter {
+
+namespace {
+
+bool IsRegularFile(const std::string& path) {
+  struct stat st{};
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::string CurrentDirectory() {
+  std::string buf(PATH_MAX, '\0');
+  if (getcwd(buf.data(), buf.size()) == nullptr) return "/";
+  buf.resize(std::strlen(buf.c_str()));
+  return buf;
+}
+
+std::string Absolute(std::string_view path) {
+  if (!path.empty() && path[0] == '/') return std::string(path);
+  return CurrentDirectory() + "/" + std::string(path);
+}
+
+bool EndsWithExe(std::string_view p) {
+  return p.size() >= 4 && EqualsNoCase(p.substr(p.size() - 4), ".exe");
+}
+
+std::string FindOnPath(const std::string& name) {
+  if (name.find('/') != std::string::npos) return name;
+  const char* path = std::getenv("PATH");
+  std::string dirs = path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin";
+  size_t start = 0;
+  while (start <= dirs.size()) {
+    size_t end = dirs.find(':', start);
+    if (end == std::string::npos) end = dirs.size();
+    std::string dir = dirs.substr(start, end - start);
+    if (dir.empty()) dir = ".";
+    const std::string candidate = dir + "/" + name;
+    if (IsRegularFile(candidate) && access(candidate.c_str(), X_OK) == 0) return candidate;
+    start = end + 1;
+  }
+  return name;
+}
+
+}  // namespace
+
+ProgramLocation LocateProgram(std::string_view commandLine) {
+  ProgramLocation loc;
+  std::string_view part = commandLine;
+  while (!part.empty()) {
+    const std::string path = Absolute(part);
+    std::string found;
+    if (IsRegularFile(path)) {
+      found = path;
+    } else if (!EndsWithExe(path) && IsRegularFile(path + ".exe")) {
+      found = path + ".exe";
+    }
+    if (!found.empty()) {
+      loc.program = found;
+      loc.directory = found.substr(0, found.rfind('/') + 1);
+      loc.arguments = std::string(commandLine.substr(part.size()));
+      return loc;
+    }
+    // Cut back to before the last character at or below the blank code.
+    size_t cut = part.size();
+    while (cut > 0 && static_cast<unsigned char>(part[cut - 1]) > ' ') --cut;
+    if (cut == 0) break;
+    part = part.substr(0, cut - 1);
+  }
+  return loc;
+}
+
+std::vector<std::string> SplitArguments(std::string_view text) {
+  std::vector<std::string> args;
+  std::string cur;
+  bool inWord = false;
+  bool quoted = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\\' && i + 1 < text.size() && text[i + 1] == '"') {
+      cur += '"';
+      inWord = true;
+      ++i;
+    } else if (c == '"') {
+      quoted = !quoted;
+      inWord = true;
+    } else if (IsBlank(c) && !quoted) {
+      if (inWord) args.push_back(cur);
+      cur.clear();
+      inWord = false;
+    } else {
+      cur += c;
+      inWord = true;
+    }
+  }
+  if (inWord) args.push_back(cur);
+  return args;
+}
+
+bool SpawnProcess(std::string_view commandLine, int niceValue, ChildProcess* child) {
+  *child = ChildProcess{};
+  const ProgramLocation loc = LocateProgram(commandLine);
+  std::vector<std::string> args;
+  std::string program;
+  std::string directory;
+  if (!loc.program.empty()) {
+    program = loc.program;
+    directory = loc.directory;
+    args.push_back(program);
+    for (auto& a : SplitArguments(loc.arguments)) args.push_back(std::move(a));
+  } else {
+    args = SplitArguments(commandLine);
+    if (args.empty()) return false;
+    program = FindOnPath(args[0]);
+  }
+  // Everything the child needs is prepared before fork: after it, only
+  // async-signal-safe calls are allowed.
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  int in[2], out[2], status[2];
+  if (pipe2(in, O_CLOEXEC) != 0) return false;
+  if (pipe2(out, O_CLOEXEC) != 0) {
+    close(in[0]);
+    close(in[1]);
+    return false;
+  }
+  if (pipe2(status, O_CLOEXEC) != 0) {
+    close(in[0]); close(in[1]); close(out[0]); close(out[1]);
+    return false;
+  }
+  const pid_t pid = fork();
+  if (pid < 0) {
+    close(in[0]); close(in[1]); close(out[0]); close(out[1]);
+    close(status[0]); close(status[1]);
+    return false;
+  }
+  if (pid == 0) {
+    setsid();
+    setpriority(PRIO_PROCESS, 0, niceValue);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    signal(SIGPIPE, SIG_DFL);
+    int err = 0;
+    if (!directory.empty() && chdir(directory.c_str()) != 0) err = errno;
+    if (err == 0 && (dup2(in[0], 0) < 0 || dup2(out[1], 1) < 0 || dup2(out[1], 2) < 0)) err = errno;
+    if (err == 0) {
+      execv(program.c_str(), argv.data());
+      err = errno;
+    }
+    ssize_t ignored = write(status[1], &err, sizeof err);
+    (void)ignored;
+    _exit(127);
+  }
+  close(in[0]);
+  close(out[1]);
+  close(status[1]);
+  int err = 0;
+  ssize_t n;
+  do {
+    n = read(status[0], &err, sizeof err);
+  } while (n < 0 && errno == EINTR);
+  close(status[0]);
+  if (n > 0) {
+    close(in[1]);
+    close(out[0]);
+    int st;
+    while (waitpid(pid, &st, 0) < 0 && errno == EINTR) {
+    }
+    return false;
+  }
+  child->pid = pid;
+  child->inputFd = in[1];
+  child->outputFd = out[0];
+  return true;
+}
+
+bool WaitProcess(int pid, std::uint32_t timeoutMs) {
+  const std::uint32_t start = TickCount();
+  for (;;) {
+    int st;
+    const pid_t r = waitpid(pid, &st, WNOHANG);
+    if (r == pid || (r < 0 && errno == ECHILD)) return true;
+    if (static_cast<std::uint32_t>(TickCount() - start) >= timeoutMs) return false;
+    SleepMs(10);
+  }
+}
+
+void KillProcess(int pid) {
+  if (pid <= 0) return;
+  kill(-pid, SIGKILL);
+  kill(pid, SIGKILL);
+  int st;
+  while (waitpid(pid, &st, 0) < 0 && errno == EINTR) {
+  }
+}
+
+bool ProcessAlive(int pid) { return pid > 0 && kill(pid, 0) == 0; }
+
+}  // namespace adapter

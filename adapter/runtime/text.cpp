@@ -1,0 +1,104 @@
+#include "adapter/runtime/text.h"
+
+#include <cctype>
+#include <climits>
+
+namespace adapter {
+
+namespace {
+
+// Expands every integer or string conversion with the one value we have;
+// unknown conversions are copied as they stand rather than reading garbage.
+std::string Fill(std::string_view pattern, std::string_view asText) {
+  std::string out;
+  out.reserve(pattern.size() + asText.size());
+  for (size_t i = 0; i < pattern.size(); ++i) {
+    const char c = pattern[i];
+    if (c != '%' || i + 1 >= pattern.size()) {
+      out += c;
+      continue;
+    }
+    const char k = pattern[i + 1];
+    if (k == '%') {
+      out += '%';
+      ++i;
+    } else if (k == 'i' || k == 'd' || k == 's' || k == 'u') {
+      out += asText;
+      ++i;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+std::string Trim(std::string_view s) {
+  size_t b = 0;
+  size_t e = s.size();
+  while (b < e && IsBlank(s[b])) ++b;
+  while (e > b && IsBlank(s[e - 1])) --e;
+  return std::string(s.substr(b, e - b));
+}
+
+std::vector<std::string> SplitWords(std::string_view s) {
+  std::vector<std::string> words;
+  size_t i = 0;
+  while (i < s.size()) {
+    while (i < s.size() && IsBlank(s[i])) ++i;
+    const size_t start = i;
+    while (i < s.size() && !IsBlank(s[i])) ++i;
+    if (i > start) words.emplace_back(s.substr(start, i - start));
+  }
+  return words;
+}
+
+int TextToInt(std::string_view s) {
+  size_t i = 0;
+  while (i < s.size() && IsBlank(s[i])) ++i;
+  bool negative = false;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
+    negative = s[i] == '-';
+    ++i;
+  }
+  long long v = 0;
+  for (; i < s.size() && std::isdigit(static_cast<unsigned char>(s[i])); ++i) {
+    v = v * 10 + (s[i] - '0');
+    if (v > static_cast<long long>(INT_MAX) + 1) v = static_cast<long long>(INT_MAX) + 1;
+  }
+  if (negative) v = -v;
+  if (v > INT_MAX) v = INT_MAX;
+  return static_cast<int>(v);
+}
+
+bool TextToBool(std::string_view s) {
+  const std::string u = ToUpper(s);
+  if (u.empty()) return false;
+  if (u[0] == 'T' || u == "ON") return true;
+  return u[0] >= '1' && u[0] <= '9';
+}
+
+std::string ToUpper(std::string_view s) {
+  std::string u(s);
+  for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return u;
+}
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && ToUpper(a) == ToUpper(b);
+}
+
+std::string FillPattern(std::string_view pattern, std::string_view value) {
+  return Fill(pattern, value);
+}
+
+std::string FillPattern(std::string_view pattern, int value) {
+  return Fill(pattern, std::to_string(value));
+}
+
+}  // namespace adapter

@@ -1,0 +1,72 @@
+#include "adapter/translate/features.h"
+
+#include "adapter/runtime/log.h"
+#include "adapter/runtime/text.h"
+#include "adapter/translate/state.h"
+#include "adapter/uci/options.h"
+
+namespace adapter {
+
+namespace {
+
+// A lone quote opens a value rather than closing it.
+bool EndsWithQuote(const std::string& s) { return s.size() >= 2 && s.back() == '"'; }
+
+void Apply(const FeaturePair& p) {
+  const std::string& n = p.name;
+  const std::string& v = p.value;
+  const bool on = v == "1";
+  const bool known = v == "1" || v == "0";
+  if (n == "setboard" && known) {
+    opt.Edit = on ? EDIT_SETBOARD : EDIT_EDIT;
+  } else if (n == "san" && known) {
+    ts.featureSan = on;
+  } else if (n == "colors" && known) {
+    ts.featureColors = on;
+  } else if (n == "time" && known) {
+    ts.featureTime = on;
+  } else if (n == "usermove" && known) {
+    ts.featureUsermove = on;
+  } else if (n == "analyze" && known) {
+    opt.Analyze = on;
+  } else if (n == "done" && known) {
+    ts.waitForDone = !on;
+  } else if (n == "myname") {
+    opt.Name.set(v);
+  }
+}
+
+}  // namespace
+
+std::vector<FeaturePair> parseFeatureLine(const std::string& line) {
+  const std::vector<std::string> tokens = SplitWords(line);
+  std::vector<FeaturePair> pairs;
+  for (size_t i = 1; i < tokens.size(); ++i) {
+    const std::string& tok = tokens[i];
+    const size_t eq = tok.find('=');
+    // A word outside any pair is not well formed; it is skipped.
+    if (eq == std::string::npos) continue;
+    FeaturePair p{Trim(tok.substr(0, eq)), Trim(tok.substr(eq + 1))};
+    const bool quoted = !p.value.empty() && p.value[0] == '"';
+    const bool spans = p.name == "myname" || p.name == "variants" || quoted;
+    if (spans && !EndsWithQuote(p.value)) {
+      // A quoted value may span words, up to the first that ends in a quote;
+      // an unquoted name takes in the rest of the line.
+      while (i + 1 < tokens.size()) {
+        p.value += " " + tokens[++i];
+        if (tokens[i].back() == '"') break;
+      }
+    }
+    pairs.push_back(std::move(p));
+  }
+  return pairs;
+}
+
+void handleFeatureLine(const std::string& line) {
+  for (const FeaturePair& p : parseFeatureLine(line)) {
+    Apply(p);
+    SendToEngine("accepted " + p.name);
+  }
+}
+
+}  // namespace adapter

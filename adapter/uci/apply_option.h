@@ -1,0 +1,31 @@
+// "setoption" lines, from the GUI or from the definition file: adapter
+// options are stored (and applied where the engine must see the change),
+// declared engine options become engine commands.
+#pragma once
+#include <string>
+
+namespace adapter {
+
+void ApplyOption(const std::string& line);
+
+struct SetOptionLine {
+  bool valid = false;     // a name was given
+  bool hasValue = false;  // a "value" word was given
+  std::string name;
+  std::string value;
+};
+SetOptionLine ParseSetOption(const std::string& line);
+
+// Backslash escapes of InitString and HashCommand; no length limit.
+std::string ProcessEscapes(const std::string& text);
+
+// Hash, or the hash formula's result on it, truncated toward zero.
+int HashValue();
+// Sends the hash command when an engine runs and it is not on the command line.
+void SendHashCommand();
+// Busy threads: SlowDown - 1 of them while an engine runs.
+void ResizeBusyPool();
+// To the engine when it runs, else queued for its start.
+void DeliverEngineCommand(const std::string& command);
+
+}  // namespace adapter

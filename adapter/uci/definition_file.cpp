@@ -1,0 +1,176 @@
+#include "adapter/uci/definition_file.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "adapter/runtime/engine_process.h"
+#include "adapter/runtime/log.h"
+#include "adapter/runtime/text.h"
+#include "adapter/uci/apply_option.h"
+#include "adapter/uci/options.h"
+
+namespace adapter {
+
+namespace {
+
+enum Section { SECTION_NONE, SECTION_ENGINE, SECTION_OPTIONS, SECTION_EXTRAS };
+
+// Fields at "|"; runs of "|" count as one and ends are ignored, so no field
+// is ever empty. Fields are not trimmed.
+std::vector<std::string> SplitFields(const std::string& value) {
+  std::vector<std::string> fields;
+  size_t i = 0;
+  while (i < value.size()) {
+    while (i < value.size() && value[i] == '|') ++i;
+    const size_t start = i;
+    while (i < value.size() && value[i] != '|') ++i;
+    if (i > start) fields.push_back(value.substr(start, i - start));
+  }
+  return fields;
+}
+
+std::string WithConversion(const std::string& command, const char* conversion) {
+  return command.find(conversion) == std::string::npos ? command + " " + conversion : command;
+}
+
+}  // namespace
+
+std::vector<std::string> ReadTextLines(const std::string& path, bool* opened) {
+  std::vector<std::string> lines;
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {
+    *opened = false;
+    return lines;
+  }
+  FILE* f = std::fopen(path.c_str(), "rbe");
+  *opened = f != nullptr;
+  if (f == nullptr) return lines;
+  std::string cur;
+  int c;
+  while ((c = std::fgetc(f)) != EOF) {
+    if (c == '\n') {
+      lines.push_back(Trim(cur));
+      cur.clear();
+    } else if (c != '\r') {
+      cur += static_cast<char>(c);
+    }
+  }
+  if (!cur.empty()) lines.push_back(Trim(cur));
+  std::fclose(f);
+  return lines;
+}
+
+void AddVisibleNames(const std::string& value) {
+  visibleList.filtering = true;
+  size_t start = 0;
+  while (start <= value.size()) {
+    size_t end = value.find(',', start);
+    if (end == std::string::npos) end = value.size();
+    const std::string name = Trim(value.substr(start, end - start));
+    if (!name.empty()) visibleList.names.push_back(name);
+    start = end + 1;
+  }
+}
+
+bool DeclareExtraOption(const std::string& key, const std::string& value) {
+  const std::vector<std::string> f = SplitFields(value);
+  if (f.size() < 2) return false;
+  ExtraOption e;
+  e.name = key;
+  e.command = f[0];
+  const std::string& type = f[1];
+  if (type == "spin") {
+    if (f.size() < 5) return false;
+    e.kind = EXTRA_SPIN;
+    e.defaultValue = f[2];
+    e.fieldA = f[3];
+    e.fieldB = f[4];
+    e.command = WithConversion(e.command, "%i");
+  } else if (type == "check") {
+    if (f.size() < 5) return false;
+    e.kind = EXTRA_CHECK;
+    e.defaultValue = f[2];
+    e.fieldA = f[3];
+    e.fieldB = f[4];
+    e.command = WithConversion(e.command, "%s");
+  } else if (type == "button") {
+    e.kind = EXTRA_BUTTON;
+  } else if (type == "combo") {
+    e.kind = EXTRA_COMBO;
+    if (f.size() > 2) e.defaultValue = f[2];
+    for (size_t i = 3; i < f.size(); ++i) e.fieldA += (i > 3 ? "|" : "") + f[i];
+    e.command = WithConversion(e.command, "%s");
+  } else if (type == "string") {
+    e.kind = EXTRA_STRING;
+    e.defaultValue = f.size() > 2 ? f[2] : EMPTY_TEXT;
+    e.command = WithConversion(e.command, "%s");
+  } else {
+    return false;
+  }
+  extraOptions.push_back(std::move(e));
+  return true;
+}
+
+bool ReadDefinitionFile(const std::string& path) {
+  bool opened = false;
+  const std::vector<std::string> lines = ReadTextLines(path, &opened);
+  if (!opened) return false;
+  Section section = SECTION_NONE;
+  for (const std::string& line : lines) {
+    if (line.empty() || line[0] == ';') continue;
+    if (EqualsNoCase(line, "[ENGINE]")) {
+      section = SECTION_ENGINE;
+      continue;
+    }
+    if (EqualsNoCase(line, "[OPTIONS]")) {
+      section = SECTION_OPTIONS;
+      continue;
+    }
+    if (EqualsNoCase(line, "[EXTRAS]")) {
+      section = SECTION_EXTRAS;
+      continue;
+    }
+    const size_t eq = line.find('=');
+    if (section == SECTION_NONE || eq == std::string::npos) continue;
+    const std::string key = Trim(line.substr(0, eq));
+    const std::string value = Trim(line.substr(eq + 1));
+    switch (section) {
+      case SECTION_ENGINE:
+        if (EqualsNoCase(key, "Name")) {
+          opt.Name.set(value);
+        } else if (EqualsNoCase(key, "Author")) {
+          opt.Author.set(value);
+        } else if (EqualsNoCase(key, "Visible")) {
+          AddVisibleNames(value);
+        }
+        break;
+      case SECTION_OPTIONS:
+        if (key == "Visible") {
+          AddVisibleNames(value);
+        } else {
+          ApplyOption("setoption name " + key + " value " + value);
+        }
+        break;
+      case SECTION_EXTRAS:
+        DeclareExtraOption(key, value);
+        break;
+      case SECTION_NONE:
+        break;
+    }
+  }
+  return true;
+}
+
+void ReadPreSetupFile(const std::string& name) {
+  const std::string file = name + ".txt";
+  bool opened = false;
+  const std::vector<std::string> lines = ReadTextLines(file, &opened);
+  LogLine((opened ? "Read pre setup from " : "Failed to read pre setup from ") + file, "--");
+  for (const std::string& line : lines) {
+    if (line.empty() || line[0] == ';') continue;
+    DeliverEngineCommand(line);
+  }
+}
+
+}  // namespace adapter

@@ -1,0 +1,103 @@
+#include "adapter/uci/dispatcher.h"
+
+#include "adapter/runtime/adapter_main.h"
+#include "adapter/runtime/engine_process.h"
+#include "adapter/runtime/log.h"
+#include "adapter/runtime/os_clock.h"
+#include "adapter/runtime/text.h"
+#include "adapter/translate/engine_output.h"
+#include "adapter/translate/state.h"
+#include "adapter/uci/announce.h"
+#include "adapter/uci/apply_option.h"
+#include "adapter/uci/options.h"
+
+namespace adapter {
+
+namespace {
+
+constexpr int STOP_WAIT_STEPS = 41;
+
+bool HandleUci() {
+  SendToGui("id name " + opt.Name.get());
+  SendToGui("id author " + opt.Author.get());
+  AnnounceOptions();
+  SendToGui("uciok");
+  return true;
+}
+
+bool HandleIsReady() {
+  if (LogBuffering()) DropLogBuffer();
+  if (!EngineRunning() && !StartEngine()) {
+    SendToGui("info string Error starting engine.");
+    SignalEngineStart();
+    return false;
+  }
+  SendToGui("readyok");
+  return true;
+}
+
+bool HandleQuit() {
+  QuitEngine();
+  return true;
+}
+
+bool HandleStop() {
+  ts.statusRequests = 0;
+  switch (ts.searchState) {
+    case SEARCH_THINKING:
+      SendToEngine("?");
+      for (int i = 0; i < STOP_WAIT_STEPS && ts.searchState == SEARCH_THINKING; ++i) SleepMs(250);
+      if (ts.searchState == SEARCH_THINKING) emitOwnBestmove();
+      break;
+    case SEARCH_ANALYSING:
+      SendToEngine("exit");
+      emitOwnBestmove();
+      break;
+    case SEARCH_PONDERING:
+      emitOwnBestmove();
+      break;
+    default:
+      break;
+  }
+  return true;
+}
+
+struct Command {
+  const char* word;
+  bool (*handler)(const std::string& line);
+};
+
+// Whole-line commands, compared exactly and with case, in this order.
+const Command LINE_COMMANDS[] = {
+    {"uci", [](const std::string&) { return HandleUci(); }},
+    {"isready", [](const std::string&) { return HandleIsReady(); }},
+    {"quit", [](const std::string&) { return HandleQuit(); }},
+    {"stop", [](const std::string&) { return HandleStop(); }},
+};
+
+// Commands recognised by their first word. Positions and searches reach the
+// translation; until it takes them they are only logged.
+const Command WORD_COMMANDS[] = {
+    {"setoption", [](const std::string& line) { ApplyOption(line); return true; }},
+    {"go", [](const std::string&) { return true; }},
+    {"position", [](const std::string&) { return true; }},
+    {"ponderhit", [](const std::string&) { return true; }},
+};
+
+}  // namespace
+
+bool UciDispatcher(const std::string& raw, void*) {
+  const std::string line = Trim(raw);
+  if (line.empty()) return true;
+  LogLine(line, "C>");
+  for (const Command& c : LINE_COMMANDS) {
+    if (line == c.word) return c.handler(line);
+  }
+  const std::vector<std::string> words = SplitWords(line);
+  for (const Command& c : WORD_COMMANDS) {
+    if (words[0] == c.word) return c.handler(line);
+  }
+  return true;
+}
+
+}  // namespace adapter
