@@ -1,0 +1,405 @@
+// Whole-program tests: the real Vornak binary, a scripted xboard engine as
+// its child, real pipes in both directions.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <regex>
+
+#include "harness.h"
+
+using namespace testing_support;
+
+namespace {
+
+// A folder with a definition file whose engine is the scripted one.
+struct EngineFolder {
+  std::string dir;
+  std::string script;
+  std::string record;
+
+  EngineFolder(const std::string& tag, const std::string& scriptText, const std::string& options,
+        const std::string& rest = "") {
+    dir = MakeTempDir(tag);
+    script = dir + "/engine.script";
+    record = script + ".rec";
+    WriteFile(script, scriptText);
+    WriteFile(dir + "/Vornak.eng", "[ENGINE]\nName=Fake\nAuthor=Tests\n[OPTIONS]\nProgram=" +
+                                       FakeEnginePath() + " " + script + "\nInitTime=0\n" + options +
+                                       rest);
+  }
+  std::vector<std::string> received() const { return ReceivedLines(record); }
+  std::vector<std::string> log() const { return ReadLines(dir + "/Vornak.log"); }
+};
+
+const char* FEATURES = "on protover 2: feature myname=\"Fake Engine\" usermove=1 done=1\n";
+
+bool Contains(const std::vector<std::string>& v, const std::string& s) {
+  return std::find(v.begin(), v.end(), s) != v.end();
+}
+
+// Log lines without their time-stamp header.
+std::vector<std::string> Bodies(const std::vector<std::string>& log) {
+  static const std::regex header(R"(^\d+\.\d{3}: )");
+  std::vector<std::string> out;
+  for (const auto& l : log) {
+    std::smatch m;
+    if (std::regex_search(l, m, header)) out.push_back(l.substr(static_cast<size_t>(m.length(0))));
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST(AdapterProcess, StartGreetInitialiseAndQuit) {
+  EngineFolder s("lifecycle", FEATURES,
+          "Logfile=true\nInitString=book off\\nrandom\nHashCommand=memory\nHash=3\n"
+          "HashFormula=hash*1024+1\n",
+          "[EXTRAS]\nThreads=cores %i|spin|1|1|8\n[OPTIONS]\nThreads=4\n");
+  AdapterRun run(s.dir, "");
+  run.send("uci");
+  auto reply = run.readUntil("uciok", 5000);
+  ASSERT_FALSE(reply.empty());
+  EXPECT_EQ(reply[0], "id name Fake");
+  EXPECT_EQ(reply[1], "id author Tests");
+  run.send("isready");
+  std::string line;
+  ASSERT_TRUE(run.readLine(&line, 5000));
+  EXPECT_EQ(line, "readyok");
+  run.send("uci");
+  reply = run.readUntil("uciok", 5000);
+  ASSERT_FALSE(reply.empty());
+  EXPECT_EQ(reply[0], "id name \"Fake Engine\"");
+  run.send("quit");
+  int status = -1;
+  ASSERT_TRUE(run.waitExit(8000, &status));
+  EXPECT_EQ(status, 0);
+
+  const std::vector<std::string> expected = {
+      "xboard", "protover 2", "accepted myname", "accepted usermove", "accepted done", "new",
+      "level 0 5 0", "book off", "random", "post", "memory 3073", "hard", "cores 4", "quit"};
+  EXPECT_EQ(s.received(), expected);
+
+  const auto log = s.log();
+  ASSERT_FALSE(log.empty());
+  static const std::regex header(R"(^\d+\.\d{3}: \S+ )");
+  // Every line has its header, but for the second lines of two-line texts.
+  for (const auto& l : log) {
+    if (!l.empty() && l != "protover 2" && l != "random") {
+      EXPECT_TRUE(std::regex_search(l, header)) << l;
+    }
+  }
+  const auto bodies = Bodies(log);
+  EXPECT_EQ(bodies.front(), "** Adapter: Vornak 1.3B13");
+  EXPECT_TRUE(Contains(bodies, "S- Starting server: " + FakeEnginePath() + " " + s.script));
+  EXPECT_TRUE(Contains(bodies, "S< xboard"));
+  EXPECT_TRUE(Contains(bodies, "S> feature myname=\"Fake Engine\" usermove=1 done=1"));
+  EXPECT_TRUE(Contains(bodies, "C< readyok"));
+  EXPECT_EQ(bodies.back(), "-- Server closed connection. Code: 109");
+}
+
+TEST(AdapterProcess, ExitReasons) {
+  struct Case {
+    const char* tag;
+    const char* script;
+    const char* program;  // empty: the scripted engine
+    std::vector<std::string> input;
+    bool closeInput;
+    const char* reason;
+    const char* guiLine;  // expected last GUI line, or empty
+  };
+  const Case cases[] = {
+      {"gui-closes", FEATURES, "", {"uci"}, true, "-- Client closed connection. Code: 109", "uciok"},
+      {"no-program", FEATURES, "<empty>", {"isready"}, false, "-- Couldn't start server",
+       "info string Error starting engine."},
+      {"missing-program", FEATURES, "/nonexistent/engine", {"isready"}, false,
+       "-- Couldn't start server", "info string Error starting engine."},
+      {"quit-before-start", FEATURES, "", {"quit"}, false, "-- Couldn't start server", ""},
+      {"engine-exits", "on new: @exit 0\n", "", {"isready"}, false,
+       "-- Server closed connection. Code: 109", "readyok"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tag);
+    EngineFolder s(c.tag, c.script, "Logfile=true\n");
+    if (*c.program != 0) {
+      WriteFile(s.dir + "/Vornak.eng",
+                std::string("[OPTIONS]\nProgram=") + c.program + "\nLogfile=true\nInitTime=0\n");
+    }
+    AdapterRun run(s.dir, "");
+    for (const auto& l : c.input) run.send(l);
+    if (c.closeInput) run.closeInput();
+    std::string last, line;
+    int status = -1;
+    while (run.readLine(&line, 3000)) last = line;
+    ASSERT_TRUE(run.waitExit(8000, &status));
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(last, c.guiLine);
+    const auto log = s.log();
+    ASSERT_FALSE(log.empty());
+    EXPECT_TRUE(Contains(Bodies(log), c.reason));
+  }
+}
+
+TEST(AdapterProcess, LogBufferDroppedAtFirstIsReadyWithoutLogfile) {
+  EngineFolder s("nolog", FEATURES, "");
+  {
+    AdapterRun run(s.dir, "");
+    run.send("uci");
+    ASSERT_FALSE(run.readUntil("uciok", 5000).empty());
+    run.send("isready");
+    ASSERT_FALSE(run.readUntil("readyok", 5000).empty());
+    // Switched on after the first "isready": the buffer is gone, logging starts now.
+    run.send("setoption name Logfile value true");
+    run.send("quit");
+    ASSERT_TRUE(run.waitExit(8000));
+  }
+  const auto bodies = Bodies(s.log());
+  ASSERT_FALSE(bodies.empty());
+  EXPECT_EQ(bodies.front(), "C> quit");
+  EXPECT_FALSE(Contains(bodies, "** Adapter: Vornak 1.3B13"));
+}
+
+TEST(AdapterProcess, WaitsForDoneThenGoesOn) {
+  // done=0, then done=1 two seconds later: "new" follows soon after done=1.
+  EngineFolder s("done-late",
+          "on protover 2: feature done=0\non protover 2: @sleep 2000\n"
+          "on protover 2: feature done=1\n",
+          "");
+  AdapterRun run(s.dir, "");
+  run.send("isready");
+  ASSERT_FALSE(run.readUntil("readyok", 10000).empty());
+  const auto timed = TimedLines(s.record);
+  long protover = -1, done = -1, fresh = -1;
+  for (const auto& [ms, l] : timed) {
+    if (l == "protover 2") protover = ms;
+    if (l == "accepted done" && done < 0 && ms > protover + 1500) done = ms;
+    if (l == "new") fresh = ms;
+  }
+  ASSERT_GE(protover, 0);
+  ASSERT_GE(done, 0);
+  EXPECT_GE(fresh, protover + 2000);
+  EXPECT_LE(fresh, done + 1500);
+}
+
+TEST(AdapterProcess, SilentEngineGetsNewAfterOneSecond) {
+  EngineFolder s("silent", "", "");
+  AdapterRun run(s.dir, "");
+  run.send("isready");
+  ASSERT_FALSE(run.readUntil("readyok", 5000).empty());
+  long protover = -1, fresh = -1;
+  for (const auto& [ms, l] : TimedLines(s.record)) {
+    if (l == "protover 2") protover = ms;
+    if (l == "new") fresh = ms;
+  }
+  EXPECT_GE(fresh - protover, 950);
+  EXPECT_LE(fresh - protover, 1600);
+}
+
+TEST(AdapterProcess, IncompleteFeatureListGivesUpAfterSixtySeconds) {
+  EngineFolder s("done-never", "on protover 2: feature done=0\n", "");
+  AdapterRun run(s.dir, "");
+  run.send("isready");
+  ASSERT_FALSE(run.readUntil("readyok", 70000).empty());
+  long protover = -1, fresh = -1;
+  for (const auto& [ms, l] : TimedLines(s.record)) {
+    if (l == "protover 2") protover = ms;
+    if (l == "new") fresh = ms;
+  }
+  EXPECT_GE(fresh - protover, 59000);
+  EXPECT_LE(fresh - protover, 62000);
+}
+
+TEST(AdapterProcess, DelaySpacesEngineCommands) {
+  EngineFolder s("delay", FEATURES, "Delay=100\n");
+  AdapterRun run(s.dir, "");
+  run.send("isready");
+  ASSERT_FALSE(run.readUntil("readyok", 8000).empty());
+  const auto timed = TimedLines(s.record);
+  ASSERT_GE(timed.size(), 5u);
+  // "xboard" and "protover 2" travel in one write; every later line is spaced.
+  for (size_t i = 2; i < timed.size(); ++i) {
+    EXPECT_GE(timed[i].first - timed[i - 1].first, 90) << timed[i].second;
+  }
+}
+
+TEST(AdapterProcess, TerminateHardKillsAnEngineThatIgnoresQuit) {
+  for (const bool hard : {true, false}) {
+    SCOPED_TRACE(hard ? "TERMINATEHARD" : "soft");
+    EngineFolder s(hard ? "hard" : "soft", std::string(FEATURES) + "ignore quit\n",
+            hard ? "TERMINATEHARD=true\n" : "");
+    AdapterRun run(s.dir, "");
+    run.send("isready");
+    ASSERT_FALSE(run.readUntil("readyok", 5000).empty());
+    const int engine = RecordedPid(s.record);
+    ASSERT_GT(engine, 0);
+    run.send("quit");
+    if (hard) {
+      ASSERT_TRUE(run.waitExit(9000));
+      EXPECT_FALSE(ProcessRunning(engine));
+    } else {
+      // The adapter goes on after its 5 s wait and leaves the engine alone.
+      EXPECT_FALSE(run.waitExit(6500));
+      EXPECT_TRUE(ProcessRunning(engine));
+      run.closeInput();
+      EXPECT_TRUE(run.waitExit(9000));
+      KillHard(engine);
+    }
+  }
+}
+
+TEST(AdapterProcess, GuiVanishingQuitsTheEngine) {
+  EngineFolder s("vanish", FEATURES, "");
+  AdapterRun run(s.dir, "");
+  run.send("isready");
+  ASSERT_FALSE(run.readUntil("readyok", 5000).empty());
+  const int engine = RecordedPid(s.record);
+  run.closeInput();
+  ASSERT_TRUE(run.waitExit(8000));
+  EXPECT_TRUE(WaitFor([&] { return !ProcessRunning(engine); }, 3000));
+  EXPECT_EQ(s.received().back(), "quit");
+}
+
+TEST(AdapterProcess, ProgramPathWithBlanksAndArguments) {
+  EngineFolder s("blanks", FEATURES, "");
+  // A long folder name with blanks, unquoted in the command line.
+  const std::string folder = s.dir + "/my engines/" + std::string(200, 'x');
+  std::filesystem::create_directories(folder);
+  std::filesystem::copy_file(FakeEnginePath(), folder + "/fake engine");
+  std::filesystem::permissions(folder + "/fake engine", std::filesystem::perms::owner_all);
+  WriteFile(s.dir + "/Vornak.eng", "[OPTIONS]\nProgram=" + folder + "/fake engine " + s.script +
+                                       " \"two words\" x\nInitTime=0\nHashOnCommandline=true\n"
+                                       "HashCommand=-mem\nHash=64\n");
+  AdapterRun run(s.dir, "");
+  run.send("isready");
+  ASSERT_FALSE(run.readUntil("readyok", 5000).empty());
+  const auto rec = ReadLines(s.record);
+  EXPECT_TRUE(Contains(rec, "cwd " + folder));
+  EXPECT_TRUE(Contains(rec, "arg two words"));
+  EXPECT_TRUE(Contains(rec, "arg x"));
+  EXPECT_TRUE(Contains(rec, "arg -mem"));
+  EXPECT_TRUE(Contains(rec, "arg 64"));
+  run.send("quit");
+  EXPECT_TRUE(run.waitExit(8000));
+}
+
+TEST(AdapterProcess, OptionsBecomeEngineCommands) {
+  EngineFolder s("engine-options", FEATURES, "HashCommand=memory %i\n",
+          "[EXTRAS]\n"
+          "Style=style|combo|Normal|Solid|Normal|Risky\n"
+          "Level=level|combo|2|1|2|3\n"
+          "Setup=<readfile>|combo|none|openings|endgames\n"
+          "Clear=clear|button\n"
+          "Book=book|check|true|off|on\n"
+          "Tag=tag|string\n");
+  WriteFile(s.dir + "/endgames.txt", "; comment\n\n  egtb on  \nresign 0\n");
+  AdapterRun run(s.dir, "");
+  run.send("isready");
+  ASSERT_FALSE(run.readUntil("readyok", 5000).empty());
+  for (const char* l : {"setoption name Style value 3", "setoption name Level value 3",
+                        "setoption name Setup value 2", "setoption name Clear",
+                        "setoption name Book value false", "setoption name Tag value <empty>",
+                        "setoption name hash value 16", "setoption name HASH value 16",
+                        "setoption name Ponder value false", "setoption name Noise value -1",
+                        "setoption name Computer value true", "isready"}) {
+    run.send(l);
+  }
+  ASSERT_FALSE(run.readUntil("readyok", 5000).empty());
+  run.send("quit");
+  ASSERT_TRUE(run.waitExit(8000));
+  auto got = s.received();
+  const auto at = std::find(got.begin(), got.end(), "hard");
+  ASSERT_NE(at, got.end());
+  const std::vector<std::string> after(at + 1, got.end());
+  const std::vector<std::string> expected = {
+      "style Risky", "level 3", "egtb on", "resign 0", "clear", "book off", "tag ",
+      "memory 16",   "hard",    "easy",    "nopost",   "computer", "quit"};
+  EXPECT_EQ(after, expected);
+}
+
+TEST(AdapterProcess, AnnouncesOptionsWithPresetsVisibilityAndExtras) {
+  EngineFolder s("announce", FEATURES, "Hash=64\nPonder=false\nLevelExtend=Strict\nPriority=Low\n",
+          "[EXTRAS]\nThreads=threads %i|spin|1|1|8\nStyle=style|combo|Normal|Solid|Normal|Risky\n"
+          "Clear=clear|button\nBook=book|check|true|off|on\nTag=tag|string\nBad=bad|check|true\n"
+          "[ENGINE]\nVisible=Extras,Hash\nvisible=Ponder, LevelExtend ,Priority\n"
+          "[OPTIONS]\nvisible=Program\n");
+  AdapterRun run(s.dir, "");
+  run.send("uci");
+  const auto reply = run.readUntil("uciok", 5000);
+  const std::vector<std::string> expected = {
+      "id name Fake",
+      "id author Tests",
+      "option name Threads type spin default 1 min 1 max 8",
+      "option name Style type combo default Normal var Solid var Normal var Risky",
+      "option name Clear type button",
+      "option name Book type check default true",
+      "option name Tag type string default <empty>",
+      "option name Hash type spin default 64 min 0 max 256",
+      "option name Ponder type check default false",
+      "option name Priority type combo default Low var Normal var BelowNormal var Low",
+      "option name LevelExtend type combo default Strict var Progressive var Strict var Failsafe var None",
+      "uciok"};
+  EXPECT_EQ(reply, expected);
+  run.closeInput();
+}
+
+TEST(AdapterProcess, DefinitionFileFromArgumentsWithBlanks) {
+  EngineFolder s("argfile", FEATURES, "");
+  WriteFile(s.dir + "/my engine.eng", "[engine]\nName=Spaced\n");
+  {
+    AdapterRun run(s.dir, "my engine.eng");
+    run.send("uci");
+    const auto reply = run.readUntil("uciok", 5000);
+    ASSERT_FALSE(reply.empty());
+    EXPECT_EQ(reply[0], "id name Spaced");
+  }
+  {
+    // A missing file falls back to Vornak.eng.
+    AdapterRun run(s.dir, "missing.eng");
+    run.send("uci");
+    const auto reply = run.readUntil("uciok", 5000);
+    ASSERT_FALSE(reply.empty());
+    EXPECT_EQ(reply[0], "id name Fake");
+  }
+}
+
+TEST(AdapterProcess, PriorityReachesTheEngine) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs to lower nice values";
+  EngineFolder s("priority", FEATURES, "Logfile=true\n");
+  AdapterRun run(s.dir, "", "nice -n 10");
+  run.send("isready");
+  ASSERT_FALSE(run.readUntil("readyok", 5000).empty());
+  const int engine = RecordedPid(s.record);
+  EXPECT_EQ(NiceOf(run.pid()), 0);  // the adapter runs itself at normal
+  EXPECT_EQ(NiceOf(engine), 10);
+  run.send("setoption name Priority value BelowNormal");
+  EXPECT_TRUE(WaitFor([&] { return NiceOf(engine) == 11; }, 6000));
+  run.send("quit");
+  ASSERT_TRUE(run.waitExit(8000));
+  const auto bodies = Bodies(s.log());
+  EXPECT_TRUE(Contains(bodies, "S- Priority class set to 16384"));
+  EXPECT_TRUE(Contains(bodies, "S- Thread priority set to below normal"));
+}
+
+TEST(AdapterProcess, ThirdPartyEngine) {
+  const std::string fairymax = "/usr/games/fairymax";
+  if (!std::filesystem::exists(fairymax)) GTEST_SKIP() << "fairymax is not installed";
+  const std::string dir = MakeTempDir("fairymax");
+  WriteFile(dir + "/Vornak.eng", "[OPTIONS]\nProgram=" + fairymax + "\nInitTime=1\n");
+  AdapterRun run(dir, "");
+  run.send("uci");
+  const auto reply = run.readUntil("uciok", 5000);
+  ASSERT_FALSE(reply.empty());
+  run.send("isready");
+  std::string line;
+  ASSERT_TRUE(run.readLine(&line, 8000));
+  EXPECT_EQ(line, "readyok");
+  run.send("uci");
+  const auto again = run.readUntil("uciok", 5000);
+  ASSERT_FALSE(again.empty());
+  EXPECT_EQ(again[0], "id name \"Fairy-Max 5.0b\"");
+  run.send("quit");
+  int status = -1;
+  ASSERT_TRUE(run.waitExit(8000, &status));
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(std::system("pgrep -x fairymax >/dev/null"), 256);
+}

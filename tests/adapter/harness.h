@@ -1,0 +1,59 @@
+// Runs the real Vornak binary in a folder of its own, over real pipes, and
+// reads what it writes; helpers for the scripted engine's record.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+std::string MakeTempDir(const std::string& tag);
+void WriteFile(const std::string& path, const std::string& text);
+std::string ReadFile(const std::string& path);
+std::vector<std::string> ReadLines(const std::string& path);
+
+// Lines of a fake-engine record without their time stamps.
+std::vector<std::string> ReceivedLines(const std::string& recordPath);
+// (ms, line) pairs of a fake-engine record.
+std::vector<std::pair<long, std::string>> TimedLines(const std::string& recordPath);
+int RecordedPid(const std::string& recordPath);
+
+// Polls until the predicate holds or the time is up.
+template <typename F>
+bool WaitFor(F pred, int timeoutMs);
+
+bool ProcessRunning(int pid);
+int NiceOf(int pid);
+void KillHard(int pid);
+
+class AdapterRun {
+ public:
+  // Starts Vornak in `dir` with the given arguments; `prefix` goes in front of
+  // the program (e.g. "nice -n 10").
+  AdapterRun(const std::string& dir, const std::string& args, const std::string& prefix = "");
+  ~AdapterRun();
+
+  void send(const std::string& line);
+  // Next line within the time, or false.
+  bool readLine(std::string* line, int timeoutMs);
+  // Lines up to and including one equal to `last` (empty when it never came).
+  std::vector<std::string> readUntil(const std::string& last, int timeoutMs);
+  void closeInput();
+  // True when the adapter ended within the time; its status in *status.
+  bool waitExit(int timeoutMs, int* status = nullptr);
+  int pid() const { return pid_; }
+
+ private:
+  int pid_ = 0;
+  int in_ = -1;
+  int out_ = -1;
+  std::string pending_;
+  bool exited_ = false;
+};
+
+std::string VornakPath();
+std::string FakeEnginePath();
+
+}  // namespace testing_support
+
+#include "harness_impl.h"

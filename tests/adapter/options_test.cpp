@@ -1,0 +1,225 @@
+// Option setting, the definition file and the announcement, in process and
+// without an engine (engine commands queue up for its start).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include "adapter/runtime/log.h"
+#include "adapter/uci/announce.h"
+#include "adapter/uci/apply_option.h"
+#include "adapter/uci/definition_file.h"
+#include "adapter/uci/formula.h"
+#include "adapter/uci/options.h"
+
+using namespace adapter;
+
+namespace {
+
+class OptionsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetOptions();
+    dir_ = std::filesystem::temp_directory_path() / ("vornak-options-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir_);
+  }
+  void TearDown() override {
+    ResetOptions();
+    std::filesystem::remove_all(dir_);
+  }
+  std::string file(const std::string& name, const std::string& text) {
+    const std::string path = (dir_ / name).string();
+    std::ofstream(path) << text;
+    return path;
+  }
+  std::filesystem::path dir_;
+};
+
+}  // namespace
+
+TEST(FormulaCalculator, Expressions) {
+  const std::pair<const char*, double> rows[] = {
+      {"HASH=2;HASH*1024+1", 2049},
+      {"HASH=32;HASH*1024", 32768},
+      {"HASH=5;", 5},
+      {"HASH=5", 5},
+      {"HASH=8;X=HASH/2\nX*3-(1+1)", 10},
+      {"HASH=8;HASH/0", 0},
+      {"HASH=8;2*(3+4", 0},
+      {"HASH=8;-HASH--2", -6},
+      {"HASH=8;UNKNOWN+1", 1},
+      {"HASH=8;1.5*4", 6},
+      {"HASH=8;7 # 5", 5},
+      {"HASH=8;7 #", 7},
+      {"HASH=8;*5", 0},
+  };
+  for (const auto& [text, value] : rows) EXPECT_DOUBLE_EQ(FormulaCalculator(text), value) << text;
+  // Deep nesting is cut off, not followed down the stack.
+  EXPECT_TRUE(std::isfinite(FormulaCalculator(std::string(100000, '(') + "1")));
+  EXPECT_TRUE(std::isfinite(FormulaCalculator(std::string(100000, '-') + "1")));
+}
+
+TEST(SetOption, ParsingAndEscapes) {
+  struct Row {
+    const char* line;
+    bool valid, hasValue;
+    const char* name;
+    const char* value;
+  };
+  const Row rows[] = {
+      {"setoption name", false, false, "", ""},
+      {"setoption name Hash value 32", true, true, "Hash", "32"},
+      {"setoption  name  Clear   Hash", true, false, "Clear Hash", ""},
+      {"setoption name Init String value  a  b ", true, true, "Init String", "a b"},
+      {"setoption name Program value", true, true, "Program", ""},
+      {"setoption name X Value y", true, false, "X Value y", ""},
+  };
+  for (const Row& r : rows) {
+    const SetOptionLine s = ParseSetOption(r.line);
+    EXPECT_EQ(s.valid, r.valid) << r.line;
+    EXPECT_EQ(s.hasValue, r.hasValue) << r.line;
+    EXPECT_EQ(s.name, r.name) << r.line;
+    EXPECT_EQ(s.value, r.value) << r.line;
+  }
+  const std::pair<const char*, std::string> escapes[] = {
+      {R"(a\nb)", "a\nb"},        {R"(\t\r\v\f\a\b)", "\t\r\v\f\a\b"},
+      {R"(\\ \' \" \?)", "\\ ' \" ?"}, {R"(\x41\x6a)", "Aj"},
+      {R"(\101\0601)", "A01"},    {R"(\q\)", "\\q\\"},
+      {R"(\xZ)", "\\xZ"},
+  };
+  for (const auto& [in, out] : escapes) EXPECT_EQ(ProcessEscapes(in), out) << in;
+  const std::string longValue(5000, 'y');
+  EXPECT_EQ(ProcessEscapes(longValue + "\\n"), longValue + "\n");
+}
+
+TEST_F(OptionsTest, AdapterOptionsAreStoredByCaseInsensitiveName) {
+  ApplyOption("setoption name hash value 16");
+  EXPECT_EQ(opt.Hash, 16);
+  ApplyOption("setoption name Program value /opt/my engine -x");
+  EXPECT_EQ(opt.Program.get(), "/opt/my engine -x");
+  ApplyOption("setoption name Program value");
+  EXPECT_EQ(opt.Program.get(), "/opt/my engine -x");
+  ApplyOption("setoption name PROGRAM value <empty>");
+  EXPECT_EQ(opt.Program.get(), "");
+  ApplyOption("setoption name HashCommand value memory");
+  EXPECT_EQ(opt.HashCommand.get(), "memory %i");
+  ApplyOption("setoption name HashCommand value hash=%i mb");
+  EXPECT_EQ(opt.HashCommand.get(), "hash=%i mb");
+  ApplyOption("setoption name InitString value new\\nforce");
+  EXPECT_EQ(opt.InitString.get(), "new\nforce");
+  ApplyOption("setoption name HashFormula value hash*2");
+  EXPECT_EQ(opt.HashFormula.get(), "HASH*2");
+  opt.Hash = 5;
+  EXPECT_EQ(HashValue(), 10);
+
+  const std::tuple<const char*, const char*, std::atomic<int>*, int> enums[] = {
+      {"Edit", "edit", &opt.Edit, 1},           {"Edit", "cb-edit", &opt.Edit, 2},
+      {"Edit", "2", &opt.Edit, 2},              {"Edit", "setboard", &opt.Edit, 0},
+      {"Priority", "BelowNormal", &opt.Priority, -1}, {"Priority", "low", &opt.Priority, -15},
+      {"Priority", "Normal", &opt.Priority, 0}, {"LevelExtend", "progressive", &opt.LevelExtend, 0},
+      {"LevelExtend", "Strict", &opt.LevelExtend, 1}, {"LevelExtend", "f", &opt.LevelExtend, 2},
+      {"LevelExtend", "whatever", &opt.LevelExtend, 3}, {"Noise", "-1", &opt.Noise, -1},
+      {"InitTime", "abc", &opt.InitTime, 0},    {"SlowDown", "3", &opt.SlowDown, 3},
+  };
+  for (const auto& [name, value, field, expected] : enums) {
+    ApplyOption(std::string("setoption name ") + name + " value " + value);
+    EXPECT_EQ(field->load(), expected) << name << " " << value;
+  }
+  ApplyOption("setoption name Ponder value off");
+  EXPECT_FALSE(opt.Ponder);
+  ApplyOption("setoption name terminatehard value ON");
+  EXPECT_TRUE(opt.TERMINATEHARD);
+  EXPECT_TRUE(PendingEngineCommands.empty());
+}
+
+TEST_F(OptionsTest, DefinitionFileSectionsExtrasAndPendingCommands) {
+  const std::string path = file("def.eng",
+                                "; a comment\n"
+                                "Name=ignored before any section\n"
+                                "[engine]\n"
+                                "name = Test Engine \n"
+                                "AUTHOR=Someone\r\n"
+                                "Program=not here\n"
+                                "[EXTRAS]\n"
+                                "Threads=threads %i|spin|1|1|8\n"
+                                "Style=style||combo|Normal|Solid|Normal|Risky|\n"
+                                "Clear=clear|button\n"
+                                "Own=own|check|true|no|yes\n"
+                                "Short=short|check|true\n"
+                                "Motto=motto|string\n"
+                                "Weird=weird|radio|1\n"
+                                "NoType=lonely\n"
+                                "Threads=second|spin|2|1|4\n"
+                                "[OPTIONS]\n"
+                                "Threads=3\n"
+                                "Style=1\n"
+                                "Own=false\n"
+                                "Clear\n"
+                                "Motto=\n"
+                                "Hash=48\n"
+                                "visible=Hash\n"
+                                "Visible=Hash, Extras,,\n"
+                                "[Unknown]\n"
+                                "Delay=999\n");
+  ASSERT_TRUE(ReadDefinitionFile(path));
+  EXPECT_FALSE(ReadDefinitionFile((dir_ / "missing.eng").string()));
+  EXPECT_EQ(opt.Name.get(), "Test Engine");
+  EXPECT_EQ(opt.Author.get(), "Someone");
+  EXPECT_EQ(opt.Program.get(), EMPTY_TEXT);
+  EXPECT_EQ(opt.Hash, 48);
+  EXPECT_EQ(opt.Delay, 999);  // "[Unknown]" is no header: the section stays [OPTIONS]
+  ASSERT_EQ(extraOptions.size(), 6u);
+  EXPECT_EQ(extraOptions[0].command, "threads %i");
+  EXPECT_EQ(extraOptions[1].command, "style %s");
+  EXPECT_EQ(extraOptions[1].fieldA, "Solid|Normal|Risky");
+  EXPECT_EQ(extraOptions[2].kind, EXTRA_BUTTON);
+  EXPECT_EQ(extraOptions[3].fieldB, "yes");
+  EXPECT_EQ(extraOptions[4].defaultValue, EMPTY_TEXT);
+  EXPECT_EQ(PendingEngineCommands,
+            (std::vector<std::string>{"threads 3", "style Solid", "own no"}));
+  EXPECT_TRUE(visibleList.filtering);
+  EXPECT_EQ(visibleList.names, (std::vector<std::string>{"Hash", "Extras"}));
+  EXPECT_EQ(OptionLines(),
+            (std::vector<std::string>{
+                "option name Threads type spin default 1 min 1 max 8",
+                "option name Style type combo default Normal var Solid var Normal var Risky",
+                "option name Clear type button",
+                "option name Own type check default true",
+                "option name Motto type string default <empty>",
+                "option name Threads type spin default 2 min 1 max 4",
+                "option name Hash type spin default 48 min 0 max 256"}));
+}
+
+TEST_F(OptionsTest, EngineOptionsBecomeCommands) {
+  ASSERT_TRUE(DeclareExtraOption("Level", "level|combo|2|1|2|3"));
+  ASSERT_TRUE(DeclareExtraOption("Style", "style %s now|combo|A|A|B"));
+  ASSERT_TRUE(DeclareExtraOption("Setup", "<readfile>|combo|none|nothere|pre"));
+  ASSERT_TRUE(DeclareExtraOption("Text", "say|string|hi"));
+  file("pre.txt", "; skipped\n\n  first  \nsecond");
+  const std::string cwd = std::filesystem::current_path();
+  std::filesystem::current_path(dir_);
+  for (const char* l : {"setoption name Level value 2", "setoption name Style value 2",
+                        "setoption name Style value 9", "setoption name Setup value 2",
+                        "setoption name Setup value nothere", "setoption name Text value",
+                        "setoption name Text", "setoption name level value 1",
+                        "setoption name Help value x"}) {
+    ApplyOption(l);
+  }
+  std::filesystem::current_path(cwd);
+  EXPECT_EQ(PendingEngineCommands,
+            (std::vector<std::string>{"level 2", "style B now", "first", "second", "say "}));
+}
+
+TEST_F(OptionsTest, DefaultAnnouncement) {
+  const auto lines = OptionLines();
+  ASSERT_EQ(lines.size(), 27u);
+  EXPECT_EQ(lines[0], "option name Program type string default <empty>");
+  EXPECT_EQ(lines[4], "option name HashFormula type string default ");
+  EXPECT_EQ(lines[11], "option name Edit type combo default setboard var setboard var edit var cb-edit");
+  EXPECT_EQ(lines[26], "option name Help type button");
+  opt.Hash = 64;
+  opt.InitString.set("a\nb");
+  EXPECT_EQ(OptionLines()[2], "option name Hash type spin default 64 min 0 max 256");
+  EXPECT_EQ(OptionLines()[1], "option name InitString type string default a\nb");
+}

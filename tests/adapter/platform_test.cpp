@@ -1,0 +1,113 @@
+// The thin platform layer: priorities, locating and starting programs.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "adapter/runtime/os_clock.h"
+#include "adapter/runtime/os_priority.h"
+#include "adapter/runtime/os_process.h"
+#include "adapter/runtime/os_stream.h"
+#include "adapter/runtime/os_thread.h"
+#include "adapter/runtime/priority.h"
+
+using namespace adapter;
+
+TEST(Priority, MappingRoundTrips) {
+  const std::uint32_t classes[] = {IDLE_PRIORITY_CLASS, BELOW_NORMAL_PRIORITY_CLASS, NORMAL_PRIORITY_CLASS,
+                                   ABOVE_NORMAL_PRIORITY_CLASS, HIGH_PRIORITY_CLASS, REALTIME_PRIORITY_CLASS};
+  for (std::uint32_t c : classes) {
+    EXPECT_EQ(ClassForNice(NiceForClass(c)), c) << c;
+    for (int p : {-2, -1, 0, 1, 2}) {
+      const int nice = NiceForClass(c) + OffsetForThreadPriority(p);
+      if (nice < -20 || nice > 19) continue;
+      EXPECT_EQ(ClassForNice(nice), c) << c << " " << p;
+      EXPECT_EQ(ThreadPriorityForOffset(nice - NiceForClass(ClassForNice(nice))), p) << c << " " << p;
+    }
+  }
+  EXPECT_EQ(PriorityClassName(16384), "16384\n");
+  EXPECT_EQ(PriorityClassName(64), "idle\n");
+  EXPECT_EQ(ThreadPriorityName(-1), "below normal\n");
+  EXPECT_EQ(ThreadPriorityName(7), "7\n");
+}
+
+TEST(Priority, SetThenReadOnARealThread) {
+  // Lowering needs no privilege; a helper thread keeps the test's own nice.
+  std::atomic<int> tid{0};
+  std::atomic<bool> done{false};
+  OsThread t;
+  ASSERT_TRUE(t.Start([&] {
+    tid = CurrentThreadId();
+    while (!done) SleepMs(5);
+  }));
+  while (tid == 0) SleepMs(1);
+  const int before = ThreadNice(tid);
+  if (before <= 4) {
+    ASSERT_TRUE(SetThreadPriority(tid, -2));
+    EXPECT_EQ(GetThreadPriority(tid), -2);
+    ASSERT_TRUE(SetProcessPriorityClass(getpid(), GetProcessPriorityClass(0)));
+  }
+  done = true;
+  t.Join(1000);
+}
+
+TEST(Process, LocatesProgramsWithBlanksAndSplitsArguments) {
+  const auto dir = std::filesystem::temp_directory_path() / ("vornak-locate-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir / "my folder");
+  std::ofstream(dir / "my folder" / "eng prog") << "#!/bin/sh\n";
+  std::ofstream(dir / "winlike.exe") << "";
+  const std::string base = dir.string();
+
+  ProgramLocation loc = LocateProgram(base + "/my folder/eng prog -x \"a b\"");
+  EXPECT_EQ(loc.program, base + "/my folder/eng prog");
+  EXPECT_EQ(loc.directory, base + "/my folder/");
+  EXPECT_EQ(SplitArguments(loc.arguments), (std::vector<std::string>{"-x", "a b"}));
+
+  loc = LocateProgram(base + "/winlike arg");
+  EXPECT_EQ(loc.program, base + "/winlike.exe");
+  EXPECT_EQ(loc.arguments, " arg");
+
+  EXPECT_TRUE(LocateProgram(base + "/nothing here").program.empty());
+  EXPECT_TRUE(LocateProgram(base).program.empty());  // a folder is not a program
+  EXPECT_EQ(SplitArguments(R"(  one "two  three" fo\"ur "" )"),
+            (std::vector<std::string>{"one", "two  three", "fo\"ur", ""}));
+  std::filesystem::remove_all(dir);
+}
+
+TEST(Process, StartFailuresLeaveNothingBehind) {
+  ChildProcess child;
+  EXPECT_FALSE(SpawnProcess("/nonexistent/engine -x", 0, &child));
+  EXPECT_EQ(child.pid, 0);
+  EXPECT_FALSE(SpawnProcess("", 0, &child));
+  const auto notExec = std::filesystem::temp_directory_path() / ("vornak-noexec-" + std::to_string(getpid()));
+  std::ofstream(notExec) << "data";
+  EXPECT_FALSE(SpawnProcess(notExec.string(), 0, &child));
+  std::filesystem::remove(notExec);
+  // No child remains to be reaped.
+  EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
+}
+
+TEST(Process, PipesBothWaysAndWaiting) {
+  ChildProcess child;
+  ASSERT_TRUE(SpawnProcess("/bin/cat", 0, &child));
+  ASSERT_TRUE(WriteAll(child.inputFd, "hello\n"));
+  char buf[16] = {};
+  ReadResult r;
+  for (int i = 0; i < 100 && r.bytes == 0; ++i) r = ReadSome(child.outputFd, buf, sizeof buf, 50);
+  EXPECT_EQ(std::string(buf, static_cast<size_t>(r.bytes)), "hello\n");
+  EXPECT_FALSE(WaitProcess(child.pid, 100));
+  CloseStream(child.inputFd);
+  EXPECT_TRUE(WaitProcess(child.pid, 3000));
+  r = ReadSome(child.outputFd, buf, sizeof buf, 1000);
+  EXPECT_EQ(r.endCode, END_BROKEN_PIPE);
+  EXPECT_FALSE(WriteAll(-1, "x"));
+  CloseStream(child.outputFd);
+
+  ASSERT_TRUE(SpawnProcess("/bin/sleep 30", 0, &child));
+  EXPECT_FALSE(WaitProcess(child.pid, 50));
+  KillProcess(child.pid);
+  EXPECT_FALSE(ProcessAlive(child.pid));
+  CloseStream(child.inputFd);
+  CloseStream(child.outputFd);
+}

@@ -1,0 +1,51 @@
+#include <gtest/gtest.h>
+
+#include "adapter/runtime/text.h"
+#include "adapter/runtime/tick_timer.h"
+
+using namespace adapter;
+
+TEST(Text, NumbersBoolsAndWords) {
+  const std::pair<const char*, int> ints[] = {
+      {"42", 42}, {"  -7x", -7}, {"+3", 3}, {"abc", 0}, {"", 0}, {"\t 12 34", 12},
+      {"99999999999999", 2147483647}, {"-99999999999999", -2147483647 - 1}};
+  for (const auto& [text, value] : ints) EXPECT_EQ(TextToInt(text), value) << text;
+
+  const std::pair<const char*, bool> bools[] = {
+      {"true", true}, {"T", true}, {"on", true}, {"ON", true}, {"1", true}, {"7", true},
+      {"false", false}, {"off", false}, {"0", false}, {"", false}, {"yes", false}, {"onward", false}};
+  for (const auto& [text, value] : bools) EXPECT_EQ(TextToBool(text), value) << text;
+
+  EXPECT_EQ(Trim(" \t\v\f uci \r\n"), "uci");
+  EXPECT_EQ(SplitWords("  setoption \t name  Hash\vvalue 3 "),
+            (std::vector<std::string>{"setoption", "name", "Hash", "value", "3"}));
+  EXPECT_EQ(FillPattern("memory %i", 64), "memory 64");
+  EXPECT_EQ(FillPattern("%s%% %x", "a"), "a% %x");
+  EXPECT_EQ(FillPattern("no conversion", 5), "no conversion");
+}
+
+namespace {
+std::uint32_t fakeNow = 0;
+std::uint32_t FakeClock() { return fakeNow; }
+}  // namespace
+
+TEST(TickTimer, MeasuresAcrossTheWrapOfTheTickCount) {
+  TickTimer t(&FakeClock);
+  fakeNow = 0xFFFFFF00u;
+  t.start();
+  fakeNow = 0x00000100u;  // wrapped
+  EXPECT_EQ(t.elapsed(), 0x200u);
+  EXPECT_EQ(t.stop(), 0x200u);
+  fakeNow += 1000;
+  EXPECT_EQ(t.elapsed(), 0x200u);  // stopped: accumulated only
+  t.resume();
+  fakeNow += 50;
+  EXPECT_EQ(t.elapsed(), 0x200u + 50u);
+  t.set(-5);
+  EXPECT_EQ(t.elapsed(), 0u);
+  t.set(300);
+  fakeNow += 10;
+  EXPECT_EQ(t.elapsed(), 310u);
+  t.clear();
+  EXPECT_EQ(t.elapsed(), 0u);
+}
