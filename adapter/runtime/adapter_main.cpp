@@ -5,6 +5,7 @@
 
 #include "adapter/runtime/engine_process.h"
 #include "adapter/runtime/log.h"
+#include "adapter/runtime/os_signal.h"
 #include "adapter/runtime/os_stream.h"
 #include "adapter/runtime/os_thread.h"
 #include "adapter/runtime/priority.h"
@@ -30,6 +31,7 @@ constexpr int CLIENT_SLOT = 1;
 
 OsEvent EngineStartEvent;
 WaitSet waitSet;
+std::atomic<int> terminationSignal{0};
 
 std::string WaitLoop() {
   for (;;) {
@@ -50,6 +52,7 @@ std::string WaitLoop() {
       PriorityWatch();
       continue;
     }
+    if (terminationSignal != 0) return "Terminated by signal " + std::to_string(terminationSignal);
     return "Waitloop failed.";
   }
 }
@@ -66,6 +69,10 @@ void EmptyServerSlot() { waitSet.Clear(SERVER_SLOT); }
 
 int RunAdapter(int argc, char** argv) {
   IgnoreBrokenPipeSignal();
+  WatchTerminationSignals([](int sig) {
+    terminationSignal = sig;
+    EmptyServerSlot();
+  });
   uptime.start();
   LogLine("Vornak 1.3B13", "** Adapter:");
   RecordStartPriorities();

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <regex>
 
+#include <signal.h>
+
 #include "harness.h"
 
 using namespace testing_support;
@@ -36,6 +38,11 @@ const char* FEATURES = "on protover 2: feature myname=\"Fake Engine\" usermove=1
 
 bool Contains(const std::vector<std::string>& v, const std::string& s) {
   return std::find(v.begin(), v.end(), s) != v.end();
+}
+
+// The engine may still be reading what the adapter wrote before its reply.
+bool Received(const EngineFolder& f, const std::string& line) {
+  return WaitFor([&] { return Contains(f.received(), line); }, 3000);
 }
 
 // Log lines without their time-stamp header.
@@ -168,6 +175,7 @@ TEST(AdapterProcess, WaitsForDoneThenGoesOn) {
   AdapterRun run(s.dir, "");
   run.send("isready");
   ASSERT_FALSE(run.readUntil("readyok", 10000).empty());
+  ASSERT_TRUE(Received(s, "hard"));
   const auto timed = TimedLines(s.record);
   long protover = -1, done = -1, fresh = -1;
   for (const auto& [ms, l] : timed) {
@@ -186,6 +194,7 @@ TEST(AdapterProcess, SilentEngineGetsNewAfterOneSecond) {
   AdapterRun run(s.dir, "");
   run.send("isready");
   ASSERT_FALSE(run.readUntil("readyok", 5000).empty());
+  ASSERT_TRUE(Received(s, "hard"));
   long protover = -1, fresh = -1;
   for (const auto& [ms, l] : TimedLines(s.record)) {
     if (l == "protover 2") protover = ms;
@@ -200,6 +209,7 @@ TEST(AdapterProcess, IncompleteFeatureListGivesUpAfterSixtySeconds) {
   AdapterRun run(s.dir, "");
   run.send("isready");
   ASSERT_FALSE(run.readUntil("readyok", 70000).empty());
+  ASSERT_TRUE(Received(s, "hard"));
   long protover = -1, fresh = -1;
   for (const auto& [ms, l] : TimedLines(s.record)) {
     if (l == "protover 2") protover = ms;
@@ -214,6 +224,7 @@ TEST(AdapterProcess, DelaySpacesEngineCommands) {
   AdapterRun run(s.dir, "");
   run.send("isready");
   ASSERT_FALSE(run.readUntil("readyok", 8000).empty());
+  ASSERT_TRUE(Received(s, "hard"));
   const auto timed = TimedLines(s.record);
   ASSERT_GE(timed.size(), 5u);
   // "xboard" and "protover 2" travel in one write; every later line is spaced.
@@ -402,4 +413,19 @@ TEST(AdapterProcess, ThirdPartyEngine) {
   ASSERT_TRUE(run.waitExit(8000, &status));
   EXPECT_EQ(status, 0);
   EXPECT_EQ(std::system("pgrep -x fairymax >/dev/null"), 256);
+}
+
+TEST(AdapterProcess, TerminationSignalQuitsTheEngineInOrder) {
+  EngineFolder s("sigterm", FEATURES, "Logfile=true\n");
+  AdapterRun run(s.dir, "");
+  run.send("isready");
+  ASSERT_FALSE(run.readUntil("readyok", 5000).empty());
+  const int engine = RecordedPid(s.record);
+  ASSERT_EQ(kill(run.pid(), SIGTERM), 0);
+  int status = -1;
+  ASSERT_TRUE(run.waitExit(8000, &status));
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(WaitFor([&] { return !ProcessRunning(engine); }, 3000));
+  EXPECT_TRUE(Contains(Bodies(s.log()), "-- Terminated by signal 15"));
+  EXPECT_TRUE(Contains(s.received(), "quit"));
 }

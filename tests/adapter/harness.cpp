@@ -1,5 +1,7 @@
 #include "harness.h"
 
+#include <gtest/gtest.h>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -103,7 +105,8 @@ void KillHard(int pid) {
   if (pid > 0) kill(pid, SIGKILL);
 }
 
-AdapterRun::AdapterRun(const std::string& dir, const std::string& args, const std::string& prefix) {
+AdapterRun::AdapterRun(const std::string& dir, const std::string& args, const std::string& prefix)
+    : dir_(dir) {
   int in[2], out[2];
   if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) std::abort();
   const std::string cmd = "cd '" + dir + "' && exec " + prefix + " '" + VornakPath() + "' " + args;
@@ -111,8 +114,8 @@ AdapterRun::AdapterRun(const std::string& dir, const std::string& args, const st
   if (pid == 0) {
     dup2(in[0], 0);
     dup2(out[1], 1);
-    const int devnull = open("/dev/null", O_WRONLY);
-    dup2(devnull, 2);
+    const int err = open((dir + "/adapter.stderr").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    dup2(err, 2);
     execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
@@ -132,6 +135,11 @@ AdapterRun::~AdapterRun() {
     }
   }
   if (out_ >= 0) close(out_);
+  // Sanitizer reports from the adapter itself fail the test that ran it.
+  const std::string err = ReadFile(dir_ + "/adapter.stderr");
+  for (const char* mark : {"ThreadSanitizer", "AddressSanitizer", "LeakSanitizer", "runtime error"}) {
+    if (err.find(mark) != std::string::npos) ADD_FAILURE() << "adapter stderr:\n" << err;
+  }
 }
 
 void AdapterRun::send(const std::string& line) {

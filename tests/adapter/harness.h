@@ -44,6 +44,7 @@ class AdapterRun {
   int pid() const { return pid_; }
 
  private:
+  std::string dir_;
   int pid_ = 0;
   int in_ = -1;
   int out_ = -1;
