@@ -237,7 +237,7 @@ TEST(AdapterProcess, TerminateHardKillsAnEngineThatIgnoresQuit) {
   for (const bool hard : {true, false}) {
     SCOPED_TRACE(hard ? "TERMINATEHARD" : "soft");
     EngineFolder s(hard ? "hard" : "soft", std::string(FEATURES) + "ignore quit\n",
-            hard ? "TERMINATEHARD=true\n" : "");
+                   hard ? "TERMINATEHARD=true\nLogfile=true\n" : "Logfile=true\n");
     AdapterRun run(s.dir, "");
     run.send("isready");
     ASSERT_FALSE(run.readUntil("readyok", 5000).empty());
@@ -248,11 +248,13 @@ TEST(AdapterProcess, TerminateHardKillsAnEngineThatIgnoresQuit) {
       ASSERT_TRUE(run.waitExit(9000));
       EXPECT_FALSE(ProcessRunning(engine));
     } else {
-      // The adapter goes on after its 5 s wait and leaves the engine alone.
+      // The adapter goes on after its 5 s wait and leaves the engine alone;
+      // a second "quit" finds no engine and ends the wait loop.
       EXPECT_FALSE(run.waitExit(6500));
       EXPECT_TRUE(ProcessRunning(engine));
-      run.closeInput();
-      EXPECT_TRUE(run.waitExit(9000));
+      run.send("quit");
+      EXPECT_TRUE(run.waitExit(3000));
+      EXPECT_TRUE(Contains(Bodies(s.log()), "-- Waitloop failed."));
       KillHard(engine);
     }
   }
@@ -428,4 +430,72 @@ TEST(AdapterProcess, TerminationSignalQuitsTheEngineInOrder) {
   EXPECT_TRUE(WaitFor([&] { return !ProcessRunning(engine); }, 3000));
   EXPECT_TRUE(Contains(Bodies(s.log()), "-- Terminated by signal 15"));
   EXPECT_TRUE(Contains(s.received(), "quit"));
+}
+
+TEST(AdapterProcess, BuiltInDefaultsAndALogSwitchedOnByTheGui) {
+  const std::string dir = MakeTempDir("defaults");
+  AdapterRun run(dir, "");
+  run.send("uci");
+  const auto reply = run.readUntil("uciok", 5000);
+  const std::vector<std::string> expected = {
+      "id name <empty>",
+      "id author <empty>",
+      "option name Program type string default <empty>",
+      "option name InitString type string default <empty>",
+      "option name Hash type spin default 2 min 0 max 256",
+      "option name HashCommand type string default <empty>",
+      "option name HashFormula type string default ",
+      "option name HashOnCommandline type check default false",
+      "option name InitTime type spin default 2 min 0 max 30",
+      "option name Delay type spin default 0 min 0 max 1000",
+      "option name MateScore type spin default 0 min 0 max 100000",
+      "option name LevelType type spin default 1 min 1 max 2",
+      "option name SlowDown type spin default 1 min 1 max 100",
+      "option name Edit type combo default setboard var setboard var edit var cb-edit",
+      "option name Ponder type check default true",
+      "option name OwnBook type check default false",
+      "option name ShowThinkingMove type check default false",
+      "option name Analyze type check default true",
+      "option name UseUndo type check default true",
+      "option name WhiteScore type check default false",
+      "option name Logfile type check default false",
+      "option name Priority type combo default Normal var Normal var BelowNormal var Low",
+      "option name RunIdle type check default false",
+      "option name Computer type check default false",
+      "option name SimulateHint type check default false",
+      "option name LevelExtend type combo default None var Progressive var Strict var Failsafe var None",
+      "option name Protocol type spin default 2 min 1 max 2",
+      "option name Noise type spin default 0 min -1 max 99",
+      "option name Help type button",
+      "uciok"};
+  EXPECT_EQ(reply, expected);
+  run.send("  setoption name Logfile value true  ");
+  run.send("UCI");  // case matters: ignored
+  run.send("isready");
+  std::string line;
+  ASSERT_TRUE(run.readLine(&line, 5000));
+  EXPECT_EQ(line, "info string Error starting engine.");
+  int status = -1;
+  ASSERT_TRUE(run.waitExit(8000, &status));
+  EXPECT_EQ(status, 0);
+
+  // The buffered start of the run reaches the file, stamps in order.
+  const auto log = ReadLines(dir + "/Vornak.log");
+  const auto bodies = Bodies(log);
+  ASSERT_EQ(bodies.size(), expected.size() + 7);
+  EXPECT_EQ(bodies[0], "** Adapter: Vornak 1.3B13");
+  EXPECT_EQ(bodies[1], "C> uci");
+  EXPECT_EQ(bodies[2], "C< id name <empty>");
+  EXPECT_EQ(bodies[expected.size() + 1], "C< uciok");
+  EXPECT_EQ(bodies[expected.size() + 2], "C> setoption name Logfile value true");
+  EXPECT_EQ(bodies[expected.size() + 3], "C> UCI");
+  EXPECT_EQ(bodies[expected.size() + 4], "C> isready");
+  EXPECT_EQ(bodies[expected.size() + 5], "C< info string Error starting engine.");
+  EXPECT_EQ(bodies[expected.size() + 6], "-- Couldn't start server");
+  double last = 0;
+  for (const auto& l : log) {
+    const double stamp = std::atof(l.c_str());
+    EXPECT_GE(stamp, last) << l;
+    last = stamp;
+  }
 }
