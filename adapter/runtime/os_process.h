@@ -43,6 +43,9 @@ bool WaitProcess(int pid, std::uint32_t timeoutMs);
 // Kills the process and its group, and reaps it.
 void KillProcess(int pid);
 
+// A program name without '/' looked up on PATH; empty when not found there.
+std::string FindOnPath(const std::string& name);
+
 // True while the process exists (not yet ended or not yet reaped).
 bool ProcessAlive(int pid);
 

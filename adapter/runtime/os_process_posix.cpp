@@ -40,23 +40,6 @@ bool EndsWithExe(std::string_view p) {
   return p.size() >= 4 && EqualsNoCase(p.substr(p.size() - 4), ".exe");
 }
 
-std::string FindOnPath(const std::string& name) {
-  if (name.find('/') != std::string::npos) return name;
-  const char* path = std::getenv("PATH");
-  std::string dirs = path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin";
-  size_t start = 0;
-  while (start <= dirs.size()) {
-    size_t end = dirs.find(':', start);
-    if (end == std::string::npos) end = dirs.size();
-    std::string dir = dirs.substr(start, end - start);
-    if (dir.empty()) dir = ".";
-    const std::string candidate = dir + "/" + name;
-    if (IsRegularFile(candidate) && access(candidate.c_str(), X_OK) == 0) return candidate;
-    start = end + 1;
-  }
-  return name;
-}
-
 }  // namespace
 
 ProgramLocation LocateProgram(std::string_view commandLine) {
@@ -127,6 +110,7 @@ bool SpawnProcess(std::string_view commandLine, int niceValue, ChildProcess* chi
     args = SplitArguments(commandLine);
     if (args.empty()) return false;
     program = FindOnPath(args[0]);
+    if (program.empty()) program = args[0];
   }
   // Everything the child needs is prepared before fork: after it, only
   // async-signal-safe calls are allowed.
@@ -210,6 +194,23 @@ void KillProcess(int pid) {
   int st;
   while (waitpid(pid, &st, 0) < 0 && errno == EINTR) {
   }
+}
+
+std::string FindOnPath(const std::string& name) {
+  if (name.find('/') != std::string::npos) return IsRegularFile(name) ? name : std::string();
+  const char* path = std::getenv("PATH");
+  std::string dirs = path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin";
+  size_t start = 0;
+  while (start <= dirs.size()) {
+    size_t end = dirs.find(':', start);
+    if (end == std::string::npos) end = dirs.size();
+    std::string dir = dirs.substr(start, end - start);
+    if (dir.empty()) dir = ".";
+    const std::string candidate = dir + "/" + name;
+    if (IsRegularFile(candidate) && access(candidate.c_str(), X_OK) == 0) return candidate;
+    start = end + 1;
+  }
+  return {};
 }
 
 bool ProcessAlive(int pid) { return pid > 0 && kill(pid, 0) == 0; }

@@ -5,31 +5,13 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
-#include <string>
+
+#include "adapter/runtime/os_process.h"
 
 namespace adapter {
 
-namespace {
-
-std::string FindHandler() {
-  const char* path = std::getenv("PATH");
-  std::string dirs = path != nullptr ? path : "/usr/bin:/bin";
-  size_t start = 0;
-  while (start <= dirs.size()) {
-    size_t end = dirs.find(':', start);
-    if (end == std::string::npos) end = dirs.size();
-    const std::string candidate = dirs.substr(start, end - start) + "/xdg-open";
-    if (access(candidate.c_str(), X_OK) == 0) return candidate;
-    start = end + 1;
-  }
-  return {};
-}
-
-}  // namespace
-
 bool OpenDocument(const std::string& path) {
-  const std::string handler = FindHandler();
+  const std::string handler = FindOnPath("xdg-open");
   if (handler.empty()) return false;
   const char* argv[] = {handler.c_str(), path.c_str(), nullptr};
   // Double fork: the handler is reparented at once and never becomes our zombie.

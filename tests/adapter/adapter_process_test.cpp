@@ -189,34 +189,28 @@ TEST(AdapterProcess, WaitsForDoneThenGoesOn) {
   EXPECT_LE(fresh, done + 1500);
 }
 
-TEST(AdapterProcess, SilentEngineGetsNewAfterOneSecond) {
-  EngineFolder s("silent", "", "");
-  AdapterRun run(s.dir, "");
-  run.send("isready");
-  ASSERT_FALSE(run.readUntil("readyok", 5000).empty());
-  ASSERT_TRUE(Received(s, "hard"));
-  long protover = -1, fresh = -1;
-  for (const auto& [ms, l] : TimedLines(s.record)) {
-    if (l == "protover 2") protover = ms;
-    if (l == "new") fresh = ms;
+TEST(AdapterProcess, GreetingWaitsWithoutDone) {
+  // The engine never completes its list (or says nothing at all): "new"
+  // follows the greeting after the one-second wait, or after 60 s at most.
+  const std::tuple<const char*, const char*, long, long> cases[] = {
+      {"silent", "", 950, 1600},
+      {"done-never", "on protover 2: feature done=0\n", 59000, 62000},
+  };
+  for (const auto& [tag, script, low, high] : cases) {
+    SCOPED_TRACE(tag);
+    EngineFolder s(tag, script, "");
+    AdapterRun run(s.dir, "");
+    run.send("isready");
+    ASSERT_FALSE(run.readUntil("readyok", 70000).empty());
+    ASSERT_TRUE(Received(s, "hard"));
+    long protover = -1, fresh = -1;
+    for (const auto& [ms, l] : TimedLines(s.record)) {
+      if (l == "protover 2") protover = ms;
+      if (l == "new") fresh = ms;
+    }
+    EXPECT_GE(fresh - protover, low);
+    EXPECT_LE(fresh - protover, high);
   }
-  EXPECT_GE(fresh - protover, 950);
-  EXPECT_LE(fresh - protover, 1600);
-}
-
-TEST(AdapterProcess, IncompleteFeatureListGivesUpAfterSixtySeconds) {
-  EngineFolder s("done-never", "on protover 2: feature done=0\n", "");
-  AdapterRun run(s.dir, "");
-  run.send("isready");
-  ASSERT_FALSE(run.readUntil("readyok", 70000).empty());
-  ASSERT_TRUE(Received(s, "hard"));
-  long protover = -1, fresh = -1;
-  for (const auto& [ms, l] : TimedLines(s.record)) {
-    if (l == "protover 2") protover = ms;
-    if (l == "new") fresh = ms;
-  }
-  EXPECT_GE(fresh - protover, 59000);
-  EXPECT_LE(fresh - protover, 62000);
 }
 
 TEST(AdapterProcess, DelaySpacesEngineCommands) {
