@@ -221,10 +221,14 @@ TEST(AdapterProcess, DelaySpacesEngineCommands) {
   ASSERT_TRUE(Received(s, "hard"));
   const auto timed = TimedLines(s.record);
   ASSERT_GE(timed.size(), 5u);
-  // "xboard" and "protover 2" travel in one write; every later line is spaced.
+  // "xboard" and "protover 2" travel in one write; every later line is
+  // spaced. Arrival times jitter, so single gaps get some slack and the whole
+  // span none to speak of.
   for (size_t i = 2; i < timed.size(); ++i) {
-    EXPECT_GE(timed[i].first - timed[i - 1].first, 90) << timed[i].second;
+    EXPECT_GE(timed[i].first - timed[i - 1].first, 60) << timed[i].second;
   }
+  const long span = timed.back().first - timed[2].first;
+  EXPECT_GE(span, static_cast<long>(timed.size() - 3) * 100 - 20);
 }
 
 TEST(AdapterProcess, TerminateHardKillsAnEngineThatIgnoresQuit) {
