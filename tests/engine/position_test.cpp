@@ -63,7 +63,7 @@ TEST(Fen, CastledFlagsAreInferredFromKingAndRook) {
 
 // None of these may write outside the tables or change the position in place.
 TEST(Fen, MalformedTextsAreRefusedAndLeaveThePositionAlone) {
-  const char* bad[] = {
+  const std::string bad[] = {
       "",
       " ",
       "rnbqkbnr",
@@ -102,14 +102,13 @@ TEST(Fen, MalformedTextsAreRefusedAndLeaveThePositionAlone) {
       "4k3/8/8/8/4P3/4N3/8/4K3 b - e3 0 1",
       "4k3/8/8/8/4p3/8/8/4K3 b - e3 0 1",
       "4k3/8/8/8/8/8/8/4K3 wb - - 0 1",
-      std::string(400, '/').c_str(),
-      std::string(400, '8').c_str(),
+      std::string(400, '/'),
+      std::string(400, '8'),
   };
   setup("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
   ASSERT_TRUE(playGameMove(parseMoveText("e1g1")));
   const Snapshot before = Snapshot::take();
-  for (const char* fen : bad) {
-    const std::string text = fen;
+  for (const std::string& text : bad) {
     EXPECT_FALSE(setupFromFen(text)) << '"' << text << '"';
     EXPECT_TRUE(Snapshot::take() == before) << text;
     EXPECT_TRUE(positionIsOk()) << text;
