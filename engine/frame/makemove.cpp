@@ -161,6 +161,7 @@ void makeMove(Move m) {
   pos.side ^= 1;
   ++nodeCount;
   pos.ply = p + 1;
+  assert(positionIsOk());
 }
 
 void unmakeMove(Move m) {
@@ -205,6 +206,7 @@ void unmakeMove(Move m) {
     pos.board[from] = pawn;
     listAppend(pawn, from);
   }
+  assert(positionIsOk());
 }
 
 void makeNullMove() {
@@ -261,17 +263,13 @@ bool playGameMove(Move m) {
 bool takeBackGameMove() {
   if (pos.gamePly < 1) return false;
   const GameEntry& e = pos.history[--pos.gamePly];
+  // unmakeMove steps back to ply 0 and restores from that ply's record: hand it the entry.
+  pos.undo[0] = UndoRecord{e.epSquare, e.castleRights, e.keyA, e.keyB, e.pawnKey, e.material};
   pos.ply = 1;
-  // unmakeMove reads the record below ply 1; the history entry then overrides all of it.
   unmakeMove(e.move);
-  pos.keyA = e.keyA;
-  pos.keyB = e.keyB;
-  pos.pawnKey = e.pawnKey;
-  pos.castleRights = e.castleRights;
   pos.castled = e.castled;
-  pos.epSquare = e.epSquare;
-  pos.material = e.material;
   pos.fifty = e.fifty;
+  assert(positionIsOk());
   return true;
 }
 

@@ -51,11 +51,19 @@ TEST(Console, StartsWithBannerAndBoardAndQuits) {
 TEST(Console, PerftPrintsColumnsAndStatistics) {
   const ProgramRun run = runZelvik("perft 3\nquit\n");
   EXPECT_EQ(run.status, 0);
-  EXPECT_NE(run.out.find("\n1 48 48 0\n2 2087 2039 0\n3 99949 97862 0\nthreat:0"), std::string::npos) << run.out;
+  // The last column is elapsed centiseconds.
+  const std::size_t first = run.out.find("\n1 48 48 ");
+  ASSERT_NE(first, std::string::npos) << run.out;
+  const std::size_t second = run.out.find("\n2 2087 2039 ", first);
+  const std::size_t third = run.out.find("\n3 99949 97862 ", second);
+  EXPECT_NE(second, std::string::npos);
+  EXPECT_NE(third, std::string::npos);
+  EXPECT_NE(run.out.find("\nthreat:0", third), std::string::npos);
   EXPECT_NE(run.out.find("\nnodes:99949 v "), std::string::npos);
   EXPECT_NE(run.out.find("\nnps:"), std::string::npos);
   const ProgramRun withFen = runZelvik("perft 2 8/8/1k6/2b5/2pP4/8/5K2/8 b - d3 0 1\nvypis\nquit\n");
-  EXPECT_NE(withFen.out.find("\n1 15 15 0\n2 141 126 0\n"), std::string::npos) << withFen.out;
+  EXPECT_NE(withFen.out.find("\n1 15 15 "), std::string::npos) << withFen.out;
+  EXPECT_NE(withFen.out.find("\n2 141 126 "), std::string::npos);
   EXPECT_NE(withFen.out.find("|*k******|\n"), std::string::npos);  // the position stays set up
 }
 
@@ -94,6 +102,17 @@ TEST(Console, MalformedMovesAndCommandsChangeNothing) {
   EXPECT_EQ(count(run.out, START_BOARD), 2u) << run.out;
   EXPECT_EQ(count(run.out, "Illegal position"), 0u);
   EXPECT_NE(run.out.find("Perft depth above 63\n"), std::string::npos);
+}
+
+TEST(Console, FullGameHistoryRefusesTheNextMove) {
+  std::string input;
+  for (int i = 0; i < GAME_HISTORY_SIZE / 4; ++i) input += "g1f3\ng8f6\nf3g1\nf6g8\n";
+  input += "e2e4\nvypis\nundo\nvypis\nquit\n";
+  const ProgramRun run = runZelvik(input);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(count(run.out, "Game history full\n"), 1u);
+  EXPECT_EQ(count(run.out, START_BOARD), 2u);  // at start and after the refused move
+  EXPECT_NE(run.out.find("|pppppppp|\n|*****j**|\n"), std::string::npos);  // undo still works
 }
 
 TEST(Console, ResetForceAndResultRestoreTheStart) {
