@@ -75,7 +75,8 @@ inline Move* addPromotions(Move* out, int from, int to) {
   return out;
 }
 
-template <int Side>
+// Rights, empty squares, the rook and the square the king crosses; the king's target is left
+// to leftKingSafe.
 bool castlingAllowed(Move code) {
   const auto& b = pos.board;
   switch (code) {
@@ -102,8 +103,8 @@ Move* addCastling(Move* out) {
   if ((pos.castleRights & wingBits) == wingBits || inCheck()) return out;
   const Move queenSide = Side == WHITE ? CASTLE_WHITE_QUEEN : CASTLE_BLACK_QUEEN;
   const Move kingSide = Side == WHITE ? CASTLE_WHITE_KING : CASTLE_BLACK_KING;
-  if (castlingAllowed<Side>(queenSide)) *out++ = queenSide;
-  if (castlingAllowed<Side>(kingSide)) *out++ = kingSide;
+  if (castlingAllowed(queenSide)) *out++ = queenSide;
+  if (castlingAllowed(kingSide)) *out++ = kingSide;
   return out;
 }
 
@@ -456,7 +457,7 @@ bool isSemiLegalFor(Move m, bool inCheckNow) {
   if (isCastling(m)) {
     if (inCheckNow || m > CASTLE_WHITE_QUEEN) return false;
     if (((m & 4) ? WHITE : BLACK) != Side) return false;
-    return castlingAllowed<Side>(m);
+    return castlingAllowed(m);
   }
   if (isEnPassant(m)) {
     if (m >> 18 || epSide(m) != Side) return false;
