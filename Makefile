@@ -44,3 +44,4 @@ tsan: deps
 
 clean:
 	rm -rf $(BUILD) $(ASAN_DIR) $(TSAN_DIR)
+bench: build ; bench/perft_bench.sh $(BUILD)

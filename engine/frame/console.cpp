@@ -1,0 +1,170 @@
+#include "engine/frame/console.h"
+
+#include "engine/frame/clock.h"
+#include "engine/frame/keys.h"
+#include "engine/frame/log.h"
+#include "engine/frame/makemove.h"
+#include "engine/frame/movegen.h"
+#include "engine/frame/perft.h"
+#include "engine/frame/position.h"
+#include "engine/frame/print.h"
+#include "engine/frame/settings.h"
+#include "engine/frame/text.h"
+#include "engine/search/eval.h"
+#include "engine/search/pawns.h"
+#include "engine/search/tt.h"
+
+namespace engine {
+
+Controller control;
+
+namespace {
+
+void playIfLegal(std::string_view word, std::FILE* out) {
+  const Move move = parseMoveText(word);
+  if (!move) return;
+  Move list[MAX_MOVES];
+  generateAll(list);
+  filterLegal(list);
+  for (const Move* m = list; *m; ++m)
+    if (*m == move) {
+      if (!playGameMove(move)) std::fputs("Game history full\n", out);
+      return;
+    }
+}
+
+void runPerft(std::string_view args, std::FILE* out) {
+  bool ok = false;
+  const int depth = textToInt(nextWord(args), &ok);
+  if (!ok) return;
+  const std::string_view fen = trimLeft(args);
+  if (depth > MAX_PERFT_DEPTH) {
+    std::fprintf(out, "Perft depth above %d\n", MAX_PERFT_DEPTH);
+    return;
+  }
+  if (!perft(depth, fen.empty() ? std::string_view(PERFT_FEN) : fen, out)) std::fputs("Illegal position\n", out);
+}
+
+}  // namespace
+
+bool startUp() {
+  if (!readSettings(SETTINGS_FILE)) {
+    std::fprintf(stderr, "%s not found: using built-in settings\n", SETTINGS_FILE);
+    settings = builtinSettings();
+  }
+  const long long entries = hashEntries();
+  std::printf("Zelvik - by Mavek\n");
+  std::printf("0.7c");
+  std::printf("\n\n\n");
+  std::printf("velikost hash:%lldb\n", entries * 16);
+  std::printf("velikost hash pescu:%db\n", PAWN_TABLE_BYTES);
+  std::printf("\n");
+  std::fflush(stdout);
+
+  initAttackTables();
+  if (!ttAllocate(static_cast<std::uint64_t>(entries))) {
+    std::fprintf(stderr, "Cannot allocate the hash table of %lld bytes\n", entries * 16);
+    return false;
+  }
+  if (!loadKeys(RANDOM_FILE)) {
+    std::fprintf(stderr, "%s missing or short: using built-in keys\n", RANDOM_FILE);
+    useBuiltinKeys();
+  }
+  ttClear();
+  buildEvalTables();
+  if (!pawnTableAllocate()) {
+    std::fprintf(stderr, "Cannot allocate the pawn table\n");
+    ttFree();
+    return false;
+  }
+  logTruncate();
+  control.inXboardMode = 0;
+  const bool ok = setupFromFen(START_FEN);
+  (void)ok;  // the start text is always accepted
+  return true;
+}
+
+void freeTables() {
+  ttFree();
+  pawnTableFree();
+}
+
+bool readLine(std::FILE* in, std::string& line) {
+  line.clear();
+  int c;
+  while ((c = std::fgetc(in)) != EOF && c != '\n')
+    if (static_cast<int>(line.size()) < CONSOLE_LINE_BYTES - 1) line.push_back(static_cast<char>(c));
+  if (c == EOF && line.empty()) return false;
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return true;
+}
+
+bool consoleCommand(std::string_view line, std::FILE* out) {
+  std::string_view rest = line;
+  const std::string_view word = nextWord(rest);
+  const std::string_view args = trimLeft(rest);
+  if (word.empty()) return true;
+
+  if (word == "quit" || word == "xboard") {
+    return false;
+  } else if (word == "tahy") {
+    Move list[MAX_MOVES];
+    generateAll(list);
+    printMoveList(list, out);
+  } else if (word == "result") {
+    control.enginePlaysWhite = control.enginePlaysBlack = false;
+    (void)setupFromFen(START_FEN);
+  } else if (word == "vypis") {
+    printBoard(out);
+  } else if (word == "sd") {
+    bool ok = false;
+    const int depth = textToInt(args, &ok);
+    if (ok) control.maxDepth = depth < 1 ? 1 : depth > DEEPEST_ITERATION ? DEEPEST_ITERATION : depth;
+    timeControl.mode = TIME_FIXED_DEPTH;
+  } else if (word == "st") {
+    bool ok = false;
+    const int seconds = textToInt(args, &ok);
+    if (ok) timeControl.seconds = seconds;
+    control.maxDepth = DEEPEST_ITERATION;
+    timeControl.mode = TIME_PER_MOVE;
+  } else if (word == "white") {
+    control.enginePlaysWhite = true;
+    control.enginePlaysBlack = false;
+  } else if (word == "black") {
+    control.enginePlaysWhite = false;
+    control.enginePlaysBlack = true;
+  } else if (word == "setboard") {
+    if (!setupFromFen(args)) std::fputs("Illegal position\n", out);
+  } else if (word == "perft") {
+    runPerft(args, out);
+  } else if (word == "level") {
+    parseLevel(args);
+  } else if (word == "reset") {
+    (void)setupFromFen(START_FEN);
+    control.enginePlaysWhite = false;
+    control.enginePlaysBlack = true;
+  } else if (word == "force") {
+    control.enginePlaysWhite = control.enginePlaysBlack = false;
+  } else if (word == "undo") {
+    takeBackGameMove();
+  } else {
+    playIfLegal(word, out);
+  }
+  std::fflush(out);
+  return true;
+}
+
+int consoleLoop() {
+  printBoard();
+  std::fflush(stdout);
+  std::string line;
+  for (;;) {
+    // The engine's own moves need the search; until it is there, its turn waits for input.
+    if (!readLine(stdin, line)) break;  // end of input ends the program like "quit"
+    if (!consoleCommand(line)) break;
+  }
+  freeTables();
+  return 0;
+}
+
+}  // namespace engine

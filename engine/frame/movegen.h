@@ -1,0 +1,51 @@
+// Attack tests and the move generators. Generators write semi-legal moves (the mover's king
+// may be left attacked; leftKingSafe after makeMove settles that), except generateEvasions,
+// which writes exactly the legal replies to a check. Each returns the position of the
+// terminating 0. Emission orders are fixed: pieces list by list (pawns, knights, bishops,
+// rooks, queens, king), castling last.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "engine/frame/position.h"
+
+namespace engine {
+
+enum AttackFlag : std::uint8_t {
+  ATTACK_WHITE_PAWN = 1,
+  ATTACK_BLACK_PAWN = 2,
+  ATTACK_KNIGHT = 4,
+  ATTACK_DIAGONAL = 8,
+  ATTACK_ORTHOGONAL = 16,
+  ATTACK_KING = 32,
+};
+
+// Indexed by target - attacker + 128. For a slider line the step leads from the target back
+// toward the attacker.
+struct AttackDir {
+  std::uint8_t flags;
+  std::int8_t step;
+};
+extern std::array<AttackDir, 256> attackDir;
+inline const AttackDir& attackInfo(int difference) { return attackDir[difference + 128]; }
+
+void initAttackTables();
+
+bool isSquareAttacked(int square, int bySide);
+bool inCheck();
+bool leftKingSafe();  // right after makeMove: the side that moved left its king safe
+
+Move* generateAll(Move* list);
+Move* generateQuiet(Move* list);
+Move* generateCaptures(Move* list);
+Move* generateEvasions(Move* list);
+Move* generateQuietChecks(Move* list);
+
+bool isSemiLegal(Move move, bool inCheckNow);
+
+// Removes in place every move that leaves the mover's king attacked, keeping the order;
+// returns the number kept.
+int filterLegal(Move* list);
+
+}  // namespace engine

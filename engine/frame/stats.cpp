@@ -1,0 +1,7 @@
+#include "engine/frame/stats.h"
+
+namespace engine {
+
+SearchStats stats{};
+
+}  // namespace engine

@@ -1,0 +1,150 @@
+// The program as a whole: start-up, console commands and bad input, driven through its
+// standard input in a scratch directory.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include "test_support.h"
+
+namespace engine::test {
+namespace {
+
+struct ProgramRun {
+  int status = -1;
+  std::string out, err;
+};
+
+// Runs Zelvik in dir with input on stdin. Data files are copied in unless told otherwise.
+ProgramRun runZelvik(const std::string& input, bool withKeys = true, bool withSettings = true) {
+  TempDir dir;
+  if (withKeys) std::filesystem::copy_file(ZELVIK_DATA_DIR "/rnd32.txt", dir.file("rnd32.txt"));
+  if (withSettings) std::filesystem::copy_file(ZELVIK_DATA_DIR "/zelvik.ini", dir.file("zelvik.ini"));
+  dir.write("in.txt", input);
+  const std::string command =
+      "cd '" + dir.path() + "' && '" ZELVIK_EXE "' < in.txt > out.txt 2> err.txt";
+  ProgramRun run;
+  const int raw = std::system(command.c_str());
+  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  run.out = dir.read("out.txt");
+  run.err = dir.read("err.txt");
+  return run;
+}
+
+const std::string START_BOARD =
+    "----------\n|vjsdksjv|\n|pppppppp|\n|********|\n|********|\n"
+    "|********|\n|********|\n|PPPPPPPP|\n|VJSDKSJV|\n----------\nNa tahu:bily\n\n";
+
+std::size_t count(const std::string& text, const std::string& part) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+TEST(Console, StartsWithBannerAndBoardAndQuits) {
+  const ProgramRun run = runZelvik("quit\n");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out,
+            "Zelvik - by Mavek\n0.7c\n\n\nvelikost hash:16777216b\nvelikost hash pescu:4718592b\n\n" + START_BOARD);
+  EXPECT_EQ(run.err, "");
+}
+
+TEST(Console, PerftPrintsColumnsAndStatistics) {
+  const ProgramRun run = runZelvik("perft 3\nquit\n");
+  EXPECT_EQ(run.status, 0);
+  // The last column is elapsed centiseconds.
+  const std::size_t first = run.out.find("\n1 48 48 ");
+  ASSERT_NE(first, std::string::npos) << run.out;
+  const std::size_t second = run.out.find("\n2 2087 2039 ", first);
+  const std::size_t third = run.out.find("\n3 99949 97862 ", second);
+  EXPECT_NE(second, std::string::npos);
+  EXPECT_NE(third, std::string::npos);
+  EXPECT_NE(run.out.find("\nthreat:0", third), std::string::npos);
+  EXPECT_NE(run.out.find("\nnodes:99949 v "), std::string::npos);
+  EXPECT_NE(run.out.find("\nnps:"), std::string::npos);
+  const ProgramRun withFen = runZelvik("perft 2 8/8/1k6/2b5/2pP4/8/5K2/8 b - d3 0 1\nvypis\nquit\n");
+  EXPECT_NE(withFen.out.find("\n1 15 15 "), std::string::npos) << withFen.out;
+  EXPECT_NE(withFen.out.find("\n2 141 126 "), std::string::npos);
+  EXPECT_NE(withFen.out.find("|*k******|\n"), std::string::npos);  // the position stays set up
+}
+
+TEST(Console, MovesAreListedAndPlayedOnlyWhenLegal) {
+  const ProgramRun run = runZelvik("tahy\ne2e5\ne1e2\ne2e4\nvypis\nundo\nundo\nvypis\nquit\n");
+  EXPECT_NE(run.out.find("a2a3 a2a4 b2b3 b2b4 "), std::string::npos);
+  EXPECT_NE(run.out.find("b1a3 b1c3 g1f3 g1h3 \ncelkem:20\n\n"), std::string::npos);
+  EXPECT_NE(run.out.find("|****P***|\n|********|\n|PPPP*PPP|\n|VJSDKSJV|\n----------\nNa tahu:cerny\n\n"),
+            std::string::npos);
+  EXPECT_EQ(count(run.out, START_BOARD), 2u);  // at start and after the take-back
+}
+
+TEST(Console, SetboardRefusesBadPositionsWithOneLine) {
+  const ProgramRun run = runZelvik(
+      "setboard 4k3/8/8/8/8/8/8/4K3 b - - 0 1\nsetboard 8/8/8/8/8/8/8/8 w - -\nsetboard\n"
+      "setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNRRRRRRRRRRRRRRRR w\nvypis\nquit\n");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(count(run.out, "Illegal position\n"), 3u);
+  EXPECT_NE(run.out.find("|****k***|\n|********|\n|********|\n|********|\n|********|\n|********|\n|********|\n"
+                         "|****K***|\n----------\nNa tahu:cerny\n\n"),
+            std::string::npos)
+      << run.out;
+}
+
+TEST(Console, MalformedMovesAndCommandsChangeNothing) {
+  std::string input;
+  const char* lines[] = {"e2",     "e2e9",  "z1z2",        "e7e8q",     "e2e4e4e4e4", "a1a8",   "e1g1",
+                         "e2e3x",  "\t",    "    ",        "\r",        "perft",      "perft x", "perft 99",
+                         "sd",     "sd -5", "st abc",      "level",     "level 0 : :", "undo",   "undo",
+                         "\x01\x02", "e2\te4", "tahy tahy", "result now"};
+  for (const char* line : lines) input += std::string(line) + "\n";
+  input += std::string(5000, 'e') + "\n";  // longer than a console line
+  input += "vypis\nquit\n";
+  const ProgramRun run = runZelvik(input);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(count(run.out, START_BOARD), 2u) << run.out;
+  EXPECT_EQ(count(run.out, "Illegal position"), 0u);
+  EXPECT_NE(run.out.find("Perft depth above 63\n"), std::string::npos);
+}
+
+TEST(Console, FullGameHistoryRefusesTheNextMove) {
+  std::string input;
+  for (int i = 0; i < GAME_HISTORY_SIZE / 4; ++i) input += "g1f3\ng8f6\nf3g1\nf6g8\n";
+  input += "e2e4\nvypis\nundo\nvypis\nquit\n";
+  const ProgramRun run = runZelvik(input);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(count(run.out, "Game history full\n"), 1u);
+  EXPECT_EQ(count(run.out, START_BOARD), 2u);  // at start and after the refused move
+  EXPECT_NE(run.out.find("|pppppppp|\n|*****j**|\n"), std::string::npos);  // undo still works
+}
+
+TEST(Console, ResetForceAndResultRestoreTheStart) {
+  const ProgramRun run = runZelvik("e2e4\nreset\nvypis\ne2e4\nresult\nvypis\nd2d4\nforce\nxboard\n");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(count(run.out, START_BOARD), 3u);
+}
+
+TEST(Console, EndOfInputEndsLikeQuit) {
+  const ProgramRun run = runZelvik("e2e4\n");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.out.find(START_BOARD), std::string::npos);
+}
+
+TEST(Console, MissingDataFilesFallBackToBuiltinValues) {
+  const ProgramRun reference = runZelvik("e2e4\ne7e5\nperft 3\nquit\n");
+  const ProgramRun run = runZelvik("e2e4\ne7e5\nperft 3\nquit\n", false, false);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "zelvik.ini not found: using built-in settings\nrnd32.txt missing or short: using built-in keys\n");
+  EXPECT_NE(run.out.find("velikost hash:16777216b\n"), std::string::npos);
+  EXPECT_NE(run.out.find("\n3 99949 97862 "), std::string::npos);
+}
+
+TEST(Console, ShortRandomFileIsReported) {
+  TempDir dir;
+  dir.write("rnd32.txt", "1 2 3\n");
+  std::filesystem::copy_file(ZELVIK_DATA_DIR "/zelvik.ini", dir.file("zelvik.ini"));
+  const std::string command = "cd '" + dir.path() + "' && echo quit | '" ZELVIK_EXE "' > out.txt 2> err.txt";
+  const int raw = std::system(command.c_str());
+  EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0);
+  EXPECT_EQ(dir.read("err.txt"), "rnd32.txt missing or short: using built-in keys\n");
+}
+
+}  // namespace
+}  // namespace engine::test
