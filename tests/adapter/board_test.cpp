@@ -99,6 +99,29 @@ TEST(BoardPerft, SanRoundTripsInBusyPositions) {
   }
 }
 
+// Squares in ascending order, each piece's moves in its own order; a dropped
+// move's slot takes the last entry, which callers see when they pick "the
+// first legal move".
+TEST(BoardPerft, GenerationOrder) {
+  const std::pair<const char*, const char*> rows[] = {
+      {START_FEN,
+       "b1a3 b1c3 g1f3 g1h3 a2a3 a2a4 b2b3 b2b4 c2c3 c2c4 d2d3 d2d4 e2e3 e2e4 f2f3 f2f4 g2g3 g2g4 h2h3 h2h4"},
+      {"1n2k3/P7/8/8/8/8/8/4K3 w - -",
+       "e1d1 e1d2 e1e2 e1f2 e1f1 a7a8q a7a8r a7a8b a7a8n a7b8q a7b8r a7b8b a7b8n"},
+      {"4k3/8/8/8/8/8/4P3/4K2r w - -", "e1f2 e1d2"},
+      {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq -",
+       "a8b8 a8c8 a8d8 a8a7 a8a6 a8a5 a8a4 a8a3 a8a2 a8a1 e8d8 e8f8 e8f7 e8e7 e8d7 e8g8 e8c8 "
+       "h8g8 h8f8 h8h7 h8h6 h8h5 h8h4 h8h3 h8h2 h8h1"},
+  };
+  for (const auto& [fen, expected] : rows) {
+    MoveList list;
+    MoveGenerator::generateLegal(fromFen(fen), list);
+    std::string moves;
+    for (int i = 0; i < list.count; ++i) moves += (i ? " " : "") + writeCoordinateMove(list.moves[i]);
+    EXPECT_EQ(moves, expected) << fen;
+  }
+}
+
 TEST(BoardFen, StartPositionAndComparison) {
   const Board start = fromFen(START_FEN);
   EXPECT_EQ(start.squares[makeSquare(4, 0)], W_KING);
