@@ -5,7 +5,7 @@ TSAN_DIR  ?= build-tsan
 JOBS      ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_GEN := -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
 
-.PHONY: all build run test deps sanitize tsan clean
+.PHONY: all build run test deps sanitize tsan fuzz bench clean
 
 all: build
 
@@ -42,6 +42,23 @@ tsan: deps
 	cmake --build $(TSAN_DIR) -j $(JOBS)
 	cd $(TSAN_DIR) && ctest --output-on-failure -j $(JOBS)
 
+# A few seconds of libFuzzer (with ASan/UBSan) on the engine-output translator
+# and the board's text readers. FUZZ_SECONDS sets the time per target.
+FUZZ_DIR     ?= build-fuzz
+FUZZ_SECONDS ?= 10
+fuzz:
+	@command -v clang++ >/dev/null || (apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq clang)
+	CXX=clang++ cmake -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=Debug -DFUZZ=ON >/dev/null
+	cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzz_engine_output fuzz_board_text
+	mkdir -p $(FUZZ_DIR)/corpus-output $(FUZZ_DIR)/corpus-board
+	cp tests/adapter/fuzz/seeds/output/* $(FUZZ_DIR)/corpus-output/
+	cp tests/adapter/fuzz/seeds/board/* $(FUZZ_DIR)/corpus-board/
+	cd $(FUZZ_DIR) && ./tests/adapter/fuzz/fuzz_engine_output -max_total_time=$(FUZZ_SECONDS) -max_len=4096 corpus-output
+	cd $(FUZZ_DIR) && ./tests/adapter/fuzz/fuzz_board_text -max_total_time=$(FUZZ_SECONDS) -max_len=512 corpus-board
+
 clean:
-	rm -rf $(BUILD) $(ASAN_DIR) $(TSAN_DIR)
-bench: build ; bench/perft_bench.sh $(BUILD)
+	rm -rf $(BUILD) $(ASAN_DIR) $(TSAN_DIR) $(FUZZ_DIR)
+
+# Benchmarks, run by hand.
+bench: build
+	bench/perft_bench.sh $(BUILD)

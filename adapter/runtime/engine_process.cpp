@@ -112,7 +112,10 @@ bool StartEngine() {
   Greet();
   SendToEngine("new");
   sendLevel(0, 300, 0);
-  ts.lastLevel = TimeControl{0, 5, 0};
+  {
+    std::lock_guard<std::mutex> g(ts.lock);
+    ts.lastLevel = TimeControl{0, 5, 0};
+  }
   if (!opt.InitString.unset()) SendToEngine(opt.InitString.get());
 
   sendPostMode();

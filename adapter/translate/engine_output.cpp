@@ -1,7 +1,11 @@
 #include "adapter/translate/engine_output.h"
 
+#include <cctype>
+#include <mutex>
+
 #include "adapter/runtime/engine_process.h"
 #include "adapter/runtime/log.h"
+#include "adapter/runtime/os_clock.h"
 #include "adapter/runtime/text.h"
 #include "adapter/translate/features.h"
 #include "adapter/translate/state.h"
@@ -9,19 +13,345 @@
 
 namespace adapter {
 
+namespace {
+
+constexpr int MOVE_WAIT_STEPS = 5;
+
+std::string Token(const std::vector<std::string>& t, size_t n) {
+  return n >= 1 && n <= t.size() ? t[n - 1] : std::string();
+}
+
+bool StartsWithDigit(const std::string& s) {
+  return !s.empty() && std::isdigit(static_cast<unsigned char>(s[0]));
+}
+
+// Leading sign and digits as a wide number; engines report node counts that
+// do not fit 32 bits.
+long long TextToWide(const std::string& s) {
+  size_t i = 0;
+  bool negative = false;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
+  long long v = 0;
+  for (; i < s.size() && std::isdigit(static_cast<unsigned char>(s[i])); ++i) {
+    if (v < 100000000000000000LL) v = v * 10 + (s[i] - '0');
+  }
+  return negative ? -v : v;
+}
+
+std::string Nps(long long nodes, long long timeMs) {
+  const double nps = static_cast<double>(nodes) * 1000.0 / static_cast<double>(timeMs == 0 ? 1 : timeMs);
+  return std::to_string(static_cast<long long>(nps));
+}
+
+int DepthOf(const std::string& token) {
+  int depth = TextToInt(token);
+  if (depth > 999) depth /= 1000;
+  return depth <= 0 ? 1 : depth;
+}
+
+// A thinking engine that goes deeper than asked is told to move now.
+void CheckDepthLimit(int depth) {
+  const int limit = ts.requestedDepth;
+  if (limit > 0 && ts.searchState == SEARCH_THINKING && depth > limit) SendToEngine("?");
+}
+
+bool WhiteToMoveAfterRequestedGame() {
+  Board b;
+  ts.RequestedGame.replay(b);
+  return b.sideToMove == WHITE;
+}
+
+// The current move of a status report, read in the engine's game (or after
+// the ponder move while pondering).
+std::string CurrentMove(const std::string& thinkingToken, const std::string& ponderingToken) {
+  ts.EngineGame.replay(ts.translationBoard);
+  const int state = ts.searchState;
+  MoveRecord m;
+  if (state == SEARCH_THINKING || state == SEARCH_ANALYSING) {
+    m = readSanMove(ts.translationBoard, thinkingToken);
+  } else if (!ts.ponderMove.empty()) {
+    MoveRecord p = ts.ponderMove;
+    if (ts.translationBoard.playMove(p, true)) m = readSanMove(ts.translationBoard, ponderingToken);
+  }
+  return m.empty() ? std::string() : " currmove " + writeCoordinateMove(m);
+}
+
+void EmitOwnBestmoveLocked() {
+  ts.engineClock.timer.stop();
+  ts.searchActive = false;
+  Board b;
+  ts.RequestedGame.replay(b);
+  MoveList legal;
+  MoveGenerator::generateLegal(b, legal);
+  std::string answer = "bestmove e2e4";
+  if (legal.count > 0) {
+    const MoveRecord& m = legal.contains(ts.pvFirst)    ? ts.pvFirst
+                          : legal.contains(ts.pvSecond) ? ts.pvSecond
+                                                        : legal.moves[0];
+    answer = "bestmove " + writeCoordinateMove(m);
+  }
+  SendToGui(answer);
+  ts.searchState = SEARCH_IDLE;
+}
+
+// After a resignation or a decisive result.
+void GameDecided() {
+  ts.hintMove.clear();
+  resetThinking(true);
+  ts.ponderMove.clear();
+  ts.engineResigned = true;
+  if (ts.searchState == SEARCH_THINKING) {
+    EmitOwnBestmoveLocked();
+  } else {
+    ts.searchState = SEARCH_IDLE;
+  }
+}
+
+void RuleMove(const std::string& line, const std::vector<std::string>& t) {
+  // The go that started this search may still be on its way.
+  if (ts.searchState != SEARCH_THINKING) {
+    int i = 0;
+    while (i < MOVE_WAIT_STEPS && ts.searchState != SEARCH_THINKING) {
+      SleepMs(100);
+      ++i;
+    }
+    if (ts.searchState != SEARCH_THINKING) {
+      LogLine("Move discarded, engine is not thinking.", "- ");
+      return;
+    }
+    LogLine("Move accepted after a delay.", "- ");
+  }
+  std::lock_guard<std::mutex> g(ts.lock);
+  ts.searchState = SEARCH_IDLE;
+  ts.statusRequests = 0;
+  if (ts.engineResigned) {
+    LogLine("Move discarded, engine allready resigned.", "- ");
+    return;
+  }
+  if (ts.stopMove) {
+    LogLine("Move discarded, stopMove=true.", "- ");
+    return;
+  }
+  if (ts.lastScore == 0 && ts.lastDepth == 1) SendToGui("info depth 1 score cp 1");
+  ts.engineClock.timer.stop();
+  ts.EngineGame.replay(ts.translationBoard);
+  const MoveRecord m = readSanMove(ts.translationBoard, Token(t, 2));
+  std::string output = line;
+  if (!m.empty()) {
+    const int k = ts.EngineGame.moveCount();
+    if (k < GameRecord::MAX_MOVES) ts.EngineGame.moves[k] = m;
+    output = "bestmove " + writeCoordinateMove(m);
+  } else {
+    LogLine("illegal move", "S>");
+  }
+  ts.ponderMove.clear();
+  ts.ponderKnown = false;
+  if (!m.empty() && m.sameMove(ts.pvFirst)) {
+    MoveRecord played = m;
+    if (ts.translationBoard.playMove(played, true) && !ts.pvSecond.empty()) {
+      MoveRecord reply = ts.pvSecond;
+      if (ts.translationBoard.playMove(reply, true)) {
+        output += " ponder " + writeCoordinateMove(ts.pvSecond);
+        ts.ponderMove = ts.pvSecond;
+        ts.ponderKnown = true;
+      }
+    }
+  }
+  SendToGui(output);
+  resetThinking(false);
+  if (opt.SimulateHint && ts.ponderKnown) {
+    ts.hintMove = ts.ponderMove;
+  } else {
+    ts.hintMove.clear();
+  }
+  ts.searchActive = false;
+}
+
+void RuleHint(const std::vector<std::string>& t) {
+  std::lock_guard<std::mutex> g(ts.lock);
+  ts.EngineGame.replay(ts.translationBoard);
+  ts.hintMove = readSanMove(ts.translationBoard, Token(t, 2));
+  ts.ponderKnown = ts.hintMove.sameMove(ts.ponderMove);
+}
+
+void RuleResult(const std::string& line, const std::string& word) {
+  std::lock_guard<std::mutex> g(ts.lock);
+  ts.statusRequests = 0;
+  SendToGui("info string " + line);
+  if (word == "1/2-1/2") return;
+  if (word == "resign") {
+    SendToEngine(WhiteToMoveAfterRequestedGame() ? "result 0-1" : "result 1-0");
+  } else {
+    SendToEngine("result " + word);
+  }
+  GameDecided();
+}
+
+void RuleStatus(const std::vector<std::string>& t) {
+  const std::string time = Token(t, 2);
+  if (time.empty()) return;
+  std::lock_guard<std::mutex> g(ts.lock);
+  const long long ms = TextToWide(time) * 10;
+  std::string out = "info time " + std::to_string(ms);
+  if (!Token(t, 3).empty()) {
+    const long long nodes = TextToWide(Token(t, 3));
+    out += " nodes " + std::to_string(nodes) + " nps " + Nps(nodes, ms);
+  }
+  if (!Token(t, 4).empty()) {
+    const int depth = DepthOf(Token(t, 4));
+    CheckDepthLimit(depth);
+    out += " depth " + std::to_string(depth);
+  }
+  if (!Token(t, 5).empty() && !Token(t, 6).empty()) {
+    out += " currmovenumber " + std::to_string(TextToWide(Token(t, 6)) - TextToWide(Token(t, 5)));
+  }
+  if (!Token(t, 7).empty()) out += CurrentMove(Token(t, 7), Token(t, 7));
+  SendToGui(out);
+}
+
+void RuleCurrentMove(const std::string& line, const std::vector<std::string>& blankTokens) {
+  std::string spaced = line;
+  for (char& c : spaced) {
+    if (c == '=') c = ' ';
+  }
+  const std::vector<std::string> t = SplitWords(spaced);
+  if (Token(t, 2).empty()) return;
+  std::lock_guard<std::mutex> g(ts.lock);
+  int depth = TextToInt(Token(t, 2));
+  if (depth <= 0) depth = 1;
+  CheckDepthLimit(depth);
+  std::string out = "info depth " + std::to_string(depth);
+  if (!Token(t, 3).empty()) out += " currmovenumber " + std::to_string(TextToWide(Token(t, 3)) + 2);
+  if (!Token(t, 5).empty()) out += CurrentMove(Token(t, 5), Token(blankTokens, 7));
+  SendToGui(out);
+}
+
+bool IsThinkingLine(const std::vector<std::string>& t) {
+  if (t.size() < 4) return false;
+  const std::string& score = t[1];
+  const bool scoreStarts = StartsWithDigit(score) || (!score.empty() && (score[0] == '-' || score[0] == '+'));
+  return StartsWithDigit(t[0]) && scoreStarts && StartsWithDigit(t[2]) && StartsWithDigit(t[3]);
+}
+
+void RuleThinking(const std::vector<std::string>& t) {
+  std::lock_guard<std::mutex> g(ts.lock);
+  int expected = SEARCH_IDLE;
+  ts.searchState.compare_exchange_strong(expected, SEARCH_PONDERING);
+  const int state = ts.searchState;
+  Board& board = ts.translationBoard;
+  ts.EngineGame.replay(board);
+
+  const int depth = DepthOf(t[0]);
+  ts.lastDepth = depth;
+  std::string out = "info depth " + std::to_string(depth);
+  CheckDepthLimit(depth);
+
+  int score = TextToInt(t[1]);
+  if (opt.WhiteScore) {
+    bool negate;
+    if (state == SEARCH_THINKING || state == SEARCH_ANALYSING) {
+      negate = board.sideToMove == BLACK;
+    } else if (!ts.hintMove.empty()) {
+      negate = board.sideToMove == WHITE;
+    } else {
+      negate = board.sideToMove == BLACK;
+    }
+    if (negate) score = -score;
+  }
+  ts.lastScore = score;
+  out += " score " + scoreText(score, opt.MateScore);
+
+  const long long ms = TextToWide(t[2]) * 10;
+  const long long nodes = TextToWide(t[3]);
+  out += " time " + std::to_string(ms) + " nodes " + std::to_string(nodes) + " nps " + Nps(nodes, ms);
+
+  if ((depth >= opt.Noise && (state == SEARCH_THINKING || ts.ponderKnown)) || state == SEARCH_ANALYSING) {
+    size_t i = 5;
+    if (state == SEARCH_PONDERING && !ts.hintMove.empty()) {
+      MoveRecord hint = ts.hintMove;
+      board.playMove(hint, true);
+      i = 6;
+    }
+    bool first = true;
+    // The variation follows the first four fields; separators include ";".
+    std::vector<std::string> pv;
+    std::string cur;
+    for (size_t w = 4; w < t.size(); ++w) {
+      for (char c : t[w]) {
+        if (c == ';') {
+          if (!cur.empty()) pv.push_back(cur);
+          cur.clear();
+        } else {
+          cur += c;
+        }
+      }
+      if (!cur.empty()) pv.push_back(cur);
+      cur.clear();
+    }
+    for (const std::string& word : pv) {
+      MoveRecord m = readSanMove(board, word);
+      if (m.empty()) continue;
+      if (state != SEARCH_PONDERING) {
+        if (i == 5) ts.pvFirst = m;
+        if (i == 6) ts.pvSecond = m;
+      }
+      board.playMove(m, true);
+      if (state == SEARCH_THINKING || state == SEARCH_ANALYSING || i > 5) {
+        out += (first ? " pv " : " ") + writeCoordinateMove(m);
+        first = false;
+      }
+      ++i;
+    }
+  }
+  SendToGui(out);
+  int armed = 1;
+  ts.statusRequests.compare_exchange_strong(armed, 2);
+}
+
+}  // namespace
+
+std::string scoreText(int score, int mateScore) {
+  const long long m = mateScore;
+  if (m > 0 && score > m - 400) return "mate " + std::to_string((m - score + 1) / 2);
+  if (m > 0 && score < 400 - m) return "mate -" + std::to_string((m + score + 2) / 2);
+  return "cp " + std::to_string(score);
+}
+
 bool translateEngineLine(const std::string& raw, void*) {
-  const std::string line = Trim(raw);
+  std::string line = Trim(raw);
   if (line.empty()) return true;
   LogLine(line, "S>");
-  const std::vector<std::string> tokens = SplitWords(line);
-  if (tokens[0] == "feature") handleFeatureLine(line);
+  std::vector<std::string> t = SplitWords(line);
+  // The old move format: "1. ... e7e5".
+  if (Token(t, 2) == "..." && (StartsWithDigit(line) || line[0] == '.')) {
+    line = "move " + Token(t, 3);
+    t = SplitWords(line);
+  }
+  const std::string& first = t[0];
+  if (first == "move") {
+    RuleMove(line, t);
+  } else if (first == "Hint:") {
+    RuleHint(t);
+  } else if ((first == "resign" && t.size() == 1) || first == "1-0" || first == "0-1" ||
+             first == "1/2-1/2") {
+    RuleResult(line, first);
+  } else if (first == "feature") {
+    handleFeatureLine(line);
+  } else if (!ts.searchActive) {
+    return true;
+  } else if (first == "stat01:") {
+    RuleStatus(t);
+  } else if (first.compare(0, 10, "var:curmov") == 0) {
+    RuleCurrentMove(line, t);
+  } else if (IsThinkingLine(t)) {
+    RuleThinking(t);
+  }
   return true;
 }
 
 void emitOwnBestmove() {
-  ts.searchActive = false;
-  SendToGui("bestmove e2e4");
-  ts.searchState = SEARCH_IDLE;
+  std::lock_guard<std::mutex> g(ts.lock);
+  EmitOwnBestmoveLocked();
 }
 
 void sendPostMode() {

@@ -1,4 +1,8 @@
-// Lines from the engine, turned into what the GUI understands.
+// Lines from the engine, turned into what the GUI understands: "bestmove"
+// (with "ponder" when the adapter can vouch for the expected reply), "info"
+// lines from thinking output and status reports, "info string" for results.
+// Moves and variations are read against the adapter's copy of the engine's
+// game, never trusted as text.
 #pragma once
 #include <string>
 
@@ -12,5 +16,8 @@ void emitOwnBestmove();
 
 // "post" or "nopost" by the Noise option; only while an engine runs.
 void sendPostMode();
+
+// "mate N", "mate -N" or "cp N" for a score, by the MateScore option.
+std::string scoreText(int score, int mateScore);
 
 }  // namespace adapter

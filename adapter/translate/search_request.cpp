@@ -1,21 +1,138 @@
 #include "adapter/translate/search_request.h"
 
+#include <algorithm>
 #include <cstdio>
-#include <string>
+#include <mutex>
 
 #include "adapter/runtime/engine_process.h"
 #include "adapter/runtime/log.h"
+#include "adapter/runtime/text.h"
+#include "adapter/translate/engine_output.h"
+#include "adapter/translate/position.h"
+#include "adapter/translate/state.h"
 #include "adapter/uci/options.h"
 
 namespace adapter {
 
 namespace {
 
+constexpr int INFINITE_CLOCK_MS = 8640000;  // 144 minutes
+constexpr int DRIFT_ALLOWED_MS = 20000;
+
 template <typename... Args>
 std::string Format(const char* pattern, Args... args) {
-  char buf[96];
+  char buf[128];
   std::snprintf(buf, sizeof buf, pattern, args...);
   return buf;
+}
+
+struct GoRequest {
+  int wtime = -1, btime = -1, winc = -1, binc = -1, movestogo = -1, depth = -1, movetime = -1;
+  bool ponder = false;
+  bool infinite = false;
+  bool searchmoves = false;
+};
+
+// Leading digits only, as the GUI's numbers are read; no digits gives 0.
+int LeadingNumber(const std::string& t) {
+  long long v = 0;
+  for (char c : t) {
+    if (c < '0' || c > '9') break;
+    v = std::min<long long>(v * 10 + (c - '0'), 2147483647);
+  }
+  return static_cast<int>(v);
+}
+
+GoRequest ParseGo(const std::string& line) {
+  GoRequest r;
+  const std::vector<std::string> t = SplitWords(line);
+  for (size_t i = 1; i < t.size(); ++i) {
+    const std::string& w = t[i];
+    if (w == "searchmoves") {
+      r.searchmoves = true;
+      return r;
+    }
+    if (w == "ponder") {
+      r.ponder = true;
+    } else if (w == "infinite") {
+      r.infinite = true;
+    } else if (w == "nodes" || w == "mate") {
+      if (i + 1 < t.size()) ++i;
+    } else {
+      int* field = w == "wtime"       ? &r.wtime
+                   : w == "btime"     ? &r.btime
+                   : w == "winc"      ? &r.winc
+                   : w == "binc"      ? &r.binc
+                   : w == "movestogo" ? &r.movestogo
+                   : w == "depth"     ? &r.depth
+                   : w == "movetime"  ? &r.movetime
+                                      : nullptr;
+      if (field != nullptr) *field = i + 1 < t.size() ? LeadingNumber(t[++i]) : 0;
+    }
+  }
+  return r;
+}
+
+// Per-search limits: clocks, then depth and move time.
+int limitDepth = -1;
+int limitMoveTime = -1;
+
+void SendSearchLimits() {
+  if (ts.featureTime) {
+    if (ts.ownTime > -1) SendToEngine(Format("time %i", ts.ownTime / 10));
+    if (ts.opponentTime > -1) SendToEngine(Format("otim %i", ts.opponentTime / 10));
+  }
+  if (limitDepth > 0) sendDepth(limitDepth);
+  if (limitMoveTime > 0) sendMoveTime(limitMoveTime);
+}
+
+enum TimeControlResult { TC_DONE, TC_RESTART };
+
+// Re-sends the time control when a new game started or the engine's clock
+// has drifted from the GUI's (by LevelExtend). Caller holds ts.lock.
+TimeControlResult SendTimeControl(const GoRequest& r, bool newGame, bool whiteToMove, int n, int k) {
+  if (r.infinite) {
+    if (opt.Noise == -1 && EngineRunning()) SendToEngine("post");
+    return TC_DONE;
+  }
+  const int ownTime = ts.ownTime;
+  const int remaining = ts.engineClock.remaining();
+  if (!newGame) {
+    if (opt.LevelExtend == EXTEND_NONE) return TC_DONE;
+    if (static_cast<long long>(remaining) + ts.lastLevel.increment * 1000LL >=
+        static_cast<long long>(ownTime) - DRIFT_ALLOWED_MS) {
+      return TC_DONE;
+    }
+  }
+  int moves = 0;
+  if (r.movestogo >= 0) moves = (n - k) / 2 + r.movestogo;
+  int increment = whiteToMove ? r.winc : r.binc;
+  increment = increment > 0 ? (increment + 500) / 1000 : 0;
+  const long long credit = newGame ? static_cast<long long>(n / 2) * increment * 1000 : 0;
+  int minutes = 1440;
+  int seconds = 0;
+  if (ownTime >= 0) {
+    const long long base = static_cast<long long>(ownTime) - ts.lastLevel.increment * 1000LL - remaining;
+    minutes = static_cast<int>(std::max(0LL, (base - credit + 3000) / 60000));
+    if (minutes == 0) seconds = static_cast<int>(std::max(0LL, (base + 500) / 1000));
+  }
+  if (opt.LevelExtend == EXTEND_STRICT && moves > 0) {
+    const int played = n / 2;
+    if (played % moves != 0) moves = played + r.movestogo;
+  }
+  const TimeControl& last = ts.lastLevel;
+  const bool same = moves == last.moves && minutes == last.minutes && increment == last.increment;
+  if (!(same && !newGame)) {
+    if (opt.LevelExtend == EXTEND_FAILSAFE && !newGame) {
+      ts.EngineGame.reset();
+      return TC_RESTART;
+    }
+    sendLevel(moves, minutes * 60 + seconds, increment);
+  }
+  ts.lastLevel.moves = moves;
+  ts.lastLevel.minutes = std::min(ts.lastLevel.minutes, minutes);
+  ts.lastLevel.increment = increment;
+  return TC_DONE;
 }
 
 }  // namespace
@@ -50,6 +167,120 @@ void sendLevel(int moves, int seconds, int increment) {
 void sendPonderMode() {
   if (!EngineRunning()) return;
   SendToEngine(opt.Ponder ? "hard" : "hard\neasy");
+}
+
+void handleGo(const std::string& line, bool fromPonderhit) {
+  std::unique_lock<std::mutex> held(ts.lock);
+  // Failsafe restarts the engine's game and runs the request again, as if
+  // the GUI had sent it.
+  for (;; fromPonderhit = false) {
+    ts.searchActive = false;
+    const GoRequest r = ParseGo(line);
+    if (r.searchmoves) {
+      ts.searchActive = true;
+      return;
+    }
+    const int n = ts.RequestedGame.moveCount();
+    const bool whiteStarts = ts.RequestedGame.start.sideToMove == WHITE;
+    const bool whiteToMove = whiteStarts == (n % 2 == 0);
+    ts.ownTime = whiteToMove ? r.wtime : r.btime;
+    ts.opponentTime = whiteToMove ? r.btime : r.wtime;
+    ts.statusRequests = opt.ShowThinkingMove ? 1 : 0;
+
+    int depth = r.depth;
+    if (ts.requestedDepth != -1 && r.depth == -1) {
+      depth = 99;
+      ts.requestedDepth = -1;
+    } else {
+      ts.requestedDepth = r.depth;
+    }
+    limitDepth = depth;
+    limitMoveTime = r.movetime;
+
+    if (!fromPonderhit) SendToGui("info depth 1 score cp 1");
+
+    if (r.ponder) {
+      if (ts.opponentTime > 0) {
+        ts.ponderClock.restart(ts.opponentTime);
+      } else {
+        ts.ponderClock.halt(0);
+      }
+      ts.searchActive = true;
+      ts.savedMovesToGo = r.movestogo;
+      ts.searchState = SEARCH_PONDERING;
+      return;
+    }
+    if (r.infinite) ts.ownTime = ts.opponentTime = INFINITE_CLOCK_MS;
+
+    SyncRequest sync;
+    sync.infinite = r.infinite;
+    sync.whiteToMove = whiteToMove;
+    bool newGame = false;
+    if (decideFullResend(sync)) {
+      fullResend(sync, held);
+      if (r.infinite && !opt.Analyze) {
+        sendLevel(1, 86400, 0);
+        ts.lastLevel = TimeControl{1, 1440, 0};
+      }
+      ts.engineClock.halt(0);
+      ts.ponderClock.halt(0);
+      newGame = true;
+    }
+    if (SendTimeControl(r, newGame, whiteToMove, n, ts.EngineGame.moveCount()) == TC_RESTART) {
+      continue;
+    }
+    if (ts.engineResigned) {
+      held.unlock();
+      emitOwnBestmove();
+      return;
+    }
+    sendMoves(sync, &SendSearchLimits);
+    const int state = r.infinite && opt.Analyze ? SEARCH_ANALYSING : SEARCH_THINKING;
+    ts.searchState = state;
+    ts.stopMove = false;
+    if (sync.forced) {
+      if (state == SEARCH_ANALYSING) {
+        SendToEngine("analyze");
+      } else {
+        SendSearchLimits();
+        if (ts.featureColors) SendToEngine(whiteToMove ? "white" : "black");
+        SendToEngine("go");
+      }
+    }
+    ts.engineClock.restart(ts.ownTime >= 0 ? ts.ownTime.load() : 0);
+    ts.searchActive = true;
+    return;
+  }
+}
+
+void handlePonderhit() {
+  std::string text = "go";
+  if (ts.savedMovesToGo >= 0) {
+    text += " movestogo " + std::to_string(ts.savedMovesToGo.load());
+    ts.savedMovesToGo = -1;
+  }
+  if (ts.requestedDepth > 0) text += " depth " + std::to_string(ts.requestedDepth.load());
+  const int own = ts.ownTime;
+  if (own >= 0) {
+    int increment;
+    bool whiteToMove;
+    {
+      std::lock_guard<std::mutex> g(ts.lock);
+      increment = ts.lastLevel.increment;
+      const int n = ts.RequestedGame.moveCount();
+      whiteToMove = (ts.RequestedGame.start.sideToMove == WHITE) == (n % 2 == 0);
+    }
+    const int opponent = ts.ponderClock.remaining() + increment * 1000;
+    if (whiteToMove) {
+      text += " wtime " + std::to_string(own);
+      if (opponent > 0) text += " btime " + std::to_string(opponent);
+    } else {
+      text += " btime " + std::to_string(own);
+      if (opponent > 0) text += " wtime " + std::to_string(opponent);
+    }
+  }
+  ts.ponderClock.halt(0);
+  handleGo(text, true);
 }
 
 }  // namespace adapter

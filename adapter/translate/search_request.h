@@ -1,7 +1,15 @@
-// Time controls, limits and the pondering switch as xboard commands.
+// "go" and "ponderhit" as xboard commands: the engine's game brought in line,
+// the UCI clocks turned into a time control and clock updates, depth and
+// move-time limits, and the start of the search. UCI pondering is simulated:
+// a go ponder is only recorded, and ponderhit replays it as an ordinary go
+// with the clocks corrected by the time spent pondering.
 #pragma once
+#include <string>
 
 namespace adapter {
+
+void handleGo(const std::string& line, bool fromPonderhit);
+void handlePonderhit();
 
 void sendDepth(int depth);
 void sendMoveTime(int ms);

@@ -1,9 +1,15 @@
 // The translation state shared by the GUI side (position, go, stop,
 // ponderhit) and the engine side (output translation). The two reader
-// threads hand over by polling the search state, so every field another
-// thread reads is atomic.
+// threads hand over by polling the search state, so every scalar another
+// thread reads is atomic; the games, boards and move records are touched
+// only under `lock`, which no one holds while waiting for the other side.
+// Lock order: this lock first, then the write locks of the line writers.
 #pragma once
 #include <atomic>
+#include <mutex>
+
+#include "adapter/runtime/tick_timer.h"
+#include "adapter/translate/board.h"
 
 namespace adapter {
 
@@ -15,7 +21,41 @@ struct TimeControl {
   int increment = 0;
 };
 
+// A tick timer with the clock value it was started for.
+struct BudgetClock {
+  TickTimer timer;
+  std::atomic<int> budget{0};
+
+  void restart(int value) {
+    budget = value;
+    timer.start();
+  }
+  void halt(int value) {
+    timer.stop();
+    budget = value;
+  }
+  // What is left of the budget, 0 when used up.
+  int remaining() const {
+    const long long left = static_cast<long long>(budget) - static_cast<long long>(timer.elapsed());
+    return left > 0 ? static_cast<int>(left) : 0;
+  }
+};
+
 struct TranslationState {
+  TranslationState() { RequestedGame.start.setFromFen(START_FEN); }
+
+  std::mutex lock;
+
+  // Guarded by lock.
+  GameRecord RequestedGame;
+  GameRecord EngineGame;
+  Board translationBoard;
+  MoveRecord pvFirst;
+  MoveRecord pvSecond;
+  MoveRecord hintMove;
+  MoveRecord ponderMove;
+  TimeControl lastLevel;
+
   std::atomic<int> searchState{SEARCH_IDLE};
   std::atomic<bool> searchActive{false};
   std::atomic<bool> stopMove{false};
@@ -23,6 +63,15 @@ struct TranslationState {
   std::atomic<bool> ponderKnown{false};
   // 0 off, 1 armed, 2 active: the analysis ticker sends "." while 2.
   std::atomic<int> statusRequests{0};
+  std::atomic<int> lastScore{1};
+  std::atomic<int> lastDepth{1};
+
+  std::atomic<int> ownTime{-1};
+  std::atomic<int> opponentTime{-1};
+  std::atomic<int> savedMovesToGo{-1};
+  std::atomic<int> requestedDepth{-1};
+  BudgetClock engineClock;
+  BudgetClock ponderClock;
 
   std::atomic<bool> featureSan{false};
   std::atomic<bool> featureUsermove{false};
@@ -30,11 +79,13 @@ struct TranslationState {
   std::atomic<bool> featureColors{true};
   // The engine said done=0 and has not yet said done=1.
   std::atomic<bool> waitForDone{false};
-
-  TimeControl lastLevel;  // written on the GUI reader only
 };
 
 extern TranslationState ts;
+
+// Empties the variation; with full, score and depth start afresh.
+// Caller holds ts.lock.
+void resetThinking(bool full);
 
 void ResetTranslationState();
 

@@ -6,6 +6,8 @@
 #include "adapter/runtime/os_clock.h"
 #include "adapter/runtime/text.h"
 #include "adapter/translate/engine_output.h"
+#include "adapter/translate/position.h"
+#include "adapter/translate/search_request.h"
 #include "adapter/translate/state.h"
 #include "adapter/uci/announce.h"
 #include "adapter/uci/apply_option.h"
@@ -75,13 +77,12 @@ const Command LINE_COMMANDS[] = {
     {"stop", [](const std::string&) { return HandleStop(); }},
 };
 
-// Commands recognised by their first word. Positions and searches reach the
-// translation; until it takes them they are only logged.
+// Commands recognised by their first word.
 const Command WORD_COMMANDS[] = {
     {"setoption", [](const std::string& line) { ApplyOption(line); return true; }},
-    {"go", [](const std::string&) { return true; }},
-    {"position", [](const std::string&) { return true; }},
-    {"ponderhit", [](const std::string&) { return true; }},
+    {"go", [](const std::string& line) { handleGo(line, false); return true; }},
+    {"position", [](const std::string& line) { handlePosition(line); return true; }},
+    {"ponderhit", [](const std::string&) { handlePonderhit(); return true; }},
 };
 
 }  // namespace

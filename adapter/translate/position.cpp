@@ -1,0 +1,226 @@
+#include "adapter/translate/position.h"
+
+#include "adapter/runtime/engine_process.h"
+#include "adapter/runtime/log.h"
+#include "adapter/runtime/os_clock.h"
+#include "adapter/runtime/text.h"
+#include "adapter/translate/engine_output.h"
+#include "adapter/translate/search_request.h"
+#include "adapter/translate/state.h"
+#include "adapter/uci/options.h"
+
+namespace adapter {
+
+namespace {
+
+constexpr int STOP_WAIT_STEPS = 21;
+
+bool IsSide(const std::string& t) { return t == "w" || t == "b"; }
+bool IsCastling(const std::string& t) {
+  return !t.empty() && std::string("KQkq-").find(t[0]) != std::string::npos;
+}
+bool IsEnPassant(const std::string& t) {
+  return t.size() >= 2 && t[0] >= 'a' && t[0] <= 'h' && (t[1] == '3' || t[1] == '6');
+}
+
+std::string SquareText(int square) {
+  return {static_cast<char>('a' + fileOf(square)), static_cast<char>('1' + rankOf(square))};
+}
+
+// Each piece of one colour as letter and square, ranks 1 to 8, files a to h.
+std::string PieceLines(const Board& b, bool white) {
+  static const char LETTERS[] = " PNBRQK";
+  std::string out;
+  for (int rank = 0; rank < 8; ++rank) {
+    for (int file = 0; file < 8; ++file) {
+      const int sq = makeSquare(file, rank);
+      const int code = b.squares[sq];
+      if (code == EMPTY || (code <= BLACK_OFFSET) != white) continue;
+      out += LETTERS[white ? code : code - BLACK_OFFSET];
+      out += SquareText(sq) + "\n";
+    }
+  }
+  return out;
+}
+
+bool IsStandardStart(const Board& b) {
+  Board start;
+  start.setFromFen(START_FEN);
+  return b.compare(start) == 0;
+}
+
+// Leading moves on which both games agree.
+int AgreedMoves() {
+  int p = 0;
+  while (p < GameRecord::MAX_MOVES && !ts.RequestedGame.moves[p].empty() &&
+         ts.RequestedGame.moves[p].sameMove(ts.EngineGame.moves[p])) {
+    ++p;
+  }
+  return p;
+}
+
+bool SameFirstMoves(int count) {
+  for (int i = 0; i < count; ++i) {
+    if (!ts.RequestedGame.moves[i].sameMove(ts.EngineGame.moves[i])) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void handlePosition(const std::string& line) {
+  std::lock_guard<std::mutex> g(ts.lock);
+  ts.searchActive = false;
+  GameRecord& game = ts.RequestedGame;
+  game.reset();
+  const std::vector<std::string> t = SplitWords(line);
+  size_t i = 1;
+  while (i < t.size()) {
+    const std::string& word = t[i++];
+    if (word == "fen") {
+      if (i >= t.size()) break;
+      std::string fen = t[i++];
+      // The FEN's fields are taken while they look like fields; the first
+      // token that does not is read again by the walk.
+      if (i < t.size() && IsSide(t[i])) {
+        fen += " " + t[i++];
+        if (i < t.size() && IsCastling(t[i])) {
+          fen += " " + t[i++];
+          if (i < t.size() && IsEnPassant(t[i])) fen += " " + t[i++];
+        }
+      }
+      game.start.setFromFen(fen);
+    } else if (word == "startpos") {
+      game.start.setFromFen(START_FEN);
+    } else if (word == "moves") {
+      Board work(game.start);
+      int stored = 0;
+      for (; i < t.size(); ++i) {
+        MoveRecord m;
+        if (!readCoordinateMove(work, t[i], m)) continue;
+        work.playMove(m, false);
+        if (stored < GameRecord::MAX_MOVES) game.moves[stored++] = m;
+      }
+    }
+  }
+}
+
+std::string positionCommands(int editMode, const std::string& fen) {
+  if (editMode == EDIT_SETBOARD) return "setboard " + fen + "\n";
+  Board b;
+  b.setFromFen(fen);
+  const bool white = b.sideToMove == WHITE;
+  std::string out;
+  if (white) {
+    out = "new\nedit\n#\n";
+  } else {
+    // a2a3 only gives Black the move; "#" then clears the board.
+    out = "new\nforce\n";
+    if (ts.featureUsermove) out += "usermove ";
+    out += ts.featureSan ? "a3\nedit\n#\n" : "a2a3\nedit\n#\n";
+  }
+  out += PieceLines(b, true) + "c\n";
+  out += PieceLines(b, false) + "c\n";
+  if (editMode == EDIT_CB) {
+    out += (b.castling & WHITE_SHORT) ? "+w00\n" : "-w00\n";
+    out += (b.castling & WHITE_LONG) ? "+w000\n" : "-w000\n";
+    out += (b.castling & BLACK_SHORT) ? "+b00\n" : "-b00\n";
+    out += (b.castling & BLACK_LONG) ? "+b000\n" : "-b000\n";
+    if (onBoard(b.epSquare)) out += "ep " + SquareText(b.epSquare) + "\n";
+  }
+  if (white) out += "c\n";
+  out += ".\n";
+  return out;
+}
+
+bool decideFullResend(SyncRequest& req) {
+  const int n = ts.RequestedGame.moveCount();
+  int k = ts.EngineGame.moveCount();
+  if (ts.RequestedGame.start.compare(ts.EngineGame.start) != 0) {
+    ts.EngineGame.reset();
+    return true;
+  }
+  if (n > k) {
+    if (!SameFirstMoves(k)) {
+      ts.EngineGame.reset();
+      return true;
+    }
+    return k == 0;
+  }
+  if (!(req.infinite && opt.UseUndo) || !SameFirstMoves(n)) {
+    ts.EngineGame.reset();
+    return true;
+  }
+  if (k > n) {
+    SendToEngine("force");
+    req.forced = true;
+    while (k > n) {
+      SendToEngine("undo");
+      ts.EngineGame.moves[--k].clear();
+    }
+  }
+  return k == 0;
+}
+
+void fullResend(SyncRequest& req, std::unique_lock<std::mutex>& held) {
+  ts.hintMove.clear();
+  ts.engineResigned = false;
+  resetThinking(true);
+  ts.statusRequests = 0;
+  ts.ponderMove.clear();
+
+  switch (ts.searchState) {
+    case SEARCH_THINKING:
+      // The engine's move to "?" is discarded by the output side (stopMove).
+      ts.stopMove = true;
+      SendToEngine("?");
+      held.unlock();
+      for (int i = 0; i < STOP_WAIT_STEPS && ts.searchState == SEARCH_THINKING; ++i) SleepMs(250);
+      held.lock();
+      SendToEngine("force");
+      break;
+    case SEARCH_ANALYSING:
+      SendToEngine("exit");
+      break;
+    default:
+      SendToEngine("force");
+      break;
+  }
+  SendToEngine("new");
+  sendPostMode();
+  sendPonderMode();
+  if (opt.ShowThinkingMove) ts.statusRequests = 1;
+  if (!req.whiteToMove) {
+    SendToEngine("force");
+    req.forced = true;
+  }
+  if (EngineRunning() && opt.Computer) SendToEngine("computer");
+  ts.EngineGame.start.copyFrom(ts.RequestedGame.start);
+  if (!IsStandardStart(ts.EngineGame.start)) {
+    SendToEngine(positionCommands(opt.Edit, ts.EngineGame.start.toFen()));
+  }
+}
+
+void sendMoves(SyncRequest& req, void (*limits)()) {
+  const int n = ts.RequestedGame.moveCount();
+  const int k = ts.EngineGame.moveCount();
+  const int p = AgreedMoves();
+  if (n - k > 1) SendToEngine("force");
+  if (n - k > 1 || n == 0 || n == k) req.forced = true;
+  if (req.infinite && opt.Analyze && !req.forced) {
+    SendToEngine("force");
+    req.forced = true;
+  }
+  Board board(ts.EngineGame.start);
+  for (int i = 0; i < k; ++i) board.playMove(ts.EngineGame.moves[i], true);
+  for (int i = p; i < n && i < GameRecord::MAX_MOVES; ++i) {
+    if (!req.forced && i == n - 1) limits();
+    MoveRecord m = ts.RequestedGame.moves[i];
+    ts.EngineGame.moves[i] = m;
+    const std::string text = ts.featureSan ? writeSanMove(board, m) : writeCoordinateMove(m);
+    SendToEngine(ts.featureUsermove ? "usermove " + text : text);
+    board.playMove(m, true);
+  }
+}
+
+}  // namespace adapter

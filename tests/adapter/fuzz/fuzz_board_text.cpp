@@ -1,0 +1,39 @@
+// FENs, position lines and move texts of any shape through the board model.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "adapter/runtime/log.h"
+#include "adapter/translate/board.h"
+#include "adapter/translate/position.h"
+
+using namespace adapter;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const bool quiet = [] {
+    DropLogBuffer();
+    return true;
+  }();
+  (void)quiet;
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  const size_t bar = text.find('|');
+  const std::string fen = text.substr(0, bar);
+  const std::string move = bar == std::string::npos ? "" : text.substr(bar + 1);
+
+  Board b;
+  b.setFromFen(fen);
+  const std::string out = b.toFen();
+  Board again;
+  again.setFromFen(out);
+  if (again.compare(b) != 0) __builtin_trap();
+
+  MoveList legal;
+  MoveGenerator::generateLegal(b, legal);
+  for (int i = 0; i < legal.count; ++i) readSanMove(b, writeSanMove(b, legal.moves[i]));
+  MoveRecord m;
+  if (readCoordinateMove(b, move, m)) b.playMove(m, true);
+  readSanMove(b, move);
+  handlePosition("position fen " + text);
+  handlePosition("position startpos moves " + text);
+  return 0;
+}

@@ -1,0 +1,330 @@
+// Whole games through the real adapter: a scripted GUI on its standard input
+// and output, the scripted xboard engine as its child.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "harness.h"
+
+using namespace testing_support;
+
+namespace {
+
+// An adapter with a started engine. `mark()` makes the engine receive the
+// word "mark": everything the GUI sent before has then been handled.
+struct Session {
+  std::string dir, script, record;
+  AdapterRun* run = nullptr;
+  size_t seen = 0;
+  long marks = 0;
+
+  Session(const std::string& tag, const std::string& scriptText, const std::string& options = "") {
+    dir = MakeTempDir(tag);
+    script = dir + "/engine.script";
+    record = script + ".rec";
+    // Every engine answers "?" with a move, as a thinking engine does.
+    WriteFile(script, scriptText + "on ?: move a2a3\n");
+    WriteFile(dir + "/Vornak.eng", "[OPTIONS]\nProgram=" + FakeEnginePath() + " " + script +
+                                       "\nInitTime=0\nLogfile=true\n" + options +
+                                       "[EXTRAS]\nMark=mark|button\n");
+    run = new AdapterRun(dir, "");
+    run->send("isready");
+    EXPECT_FALSE(run->readUntil("readyok", 5000).empty());
+    engineLines();
+  }
+  ~Session() {
+    run->send("quit");
+    delete run;
+  }
+  void send(const std::string& line) { run->send(line); }
+
+  // Lines the engine received since the last call (up to the next mark).
+  std::vector<std::string> engineLines() {
+    mark();
+    const auto all = ReceivedLines(record);
+    std::vector<std::string> out;
+    for (size_t i = seen; i < all.size(); ++i) {
+      if (all[i] != "mark") out.push_back(all[i]);
+    }
+    seen = all.size();
+    return out;
+  }
+  void mark() {
+    run->send("setoption name Mark");
+    ++marks;
+    WaitFor([&] {
+      const auto all = ReceivedLines(record);
+      return std::count(all.begin(), all.end(), "mark") >= marks;
+    }, 5000);
+  }
+  // The next line to the GUI that starts with `prefix`, skipping others.
+  std::string gui(const std::string& prefix, int timeoutMs = 3000) {
+    std::string line;
+    while (run->readLine(&line, timeoutMs)) {
+      if (line.rfind(prefix, 0) == 0) return line;
+    }
+    return "<none>";
+  }
+  std::string log() const { return ReadFile(dir + "/Vornak.log"); }
+};
+
+const char* PLAIN = "on protover 2: feature done=1\n";
+
+using Lines = std::vector<std::string>;
+
+}  // namespace
+
+TEST(Translation, CommonCaseAndTheIncrementalNextMove) {
+  Session s("common", std::string(PLAIN) + "on go: move e2e4\non e7e5: move g1f3\n");
+  s.send("position startpos");
+  s.send("go wtime 300000 btime 300000");
+  EXPECT_EQ(s.gui("info"), "info depth 1 score cp 1");
+  EXPECT_EQ(s.gui("bestmove"), "bestmove e2e4");
+  EXPECT_EQ(s.engineLines(),
+            (Lines{"force", "new", "post", "hard", "level 0 5 0", "time 30000", "otim 30000", "white", "go"}));
+  // The engine's move is known; the GUI's reply alone starts the next search.
+  s.send("position startpos moves e2e4 e7e5");
+  s.send("go wtime 290000 btime 295000");
+  EXPECT_EQ(s.gui("bestmove"), "bestmove g1f3");
+  EXPECT_EQ(s.engineLines(), (Lines{"time 29000", "otim 29500", "e7e5"}));
+}
+
+TEST(Translation, FirstRequestWithMovesAndTheSameRequestTwice) {
+  Session s("two-moves", PLAIN);
+  s.send("position startpos moves e2e4 e7e5");
+  s.send("go wtime 300000 btime 300000");
+  EXPECT_EQ(s.engineLines(), (Lines{"force", "new", "post", "hard", "level 0 5 0", "force", "e2e4", "e7e5",
+                                    "time 30000", "otim 30000", "white", "go"}));
+  // The engine never answered; the same request again starts afresh.
+  s.send("position startpos moves e2e4 e7e5");
+  s.send("go wtime 300000 btime 300000");
+  const Lines again = s.engineLines();
+  ASSERT_GE(again.size(), 3u);
+  EXPECT_EQ(again[0], "?");
+  EXPECT_EQ(again[1], "force");
+  EXPECT_EQ(again[2], "new");
+}
+
+TEST(Translation, SetUpDialectsWithBlackToMove) {
+  const std::string fen = "position fen 4k3/8/8/8/4P3/8/8/R3K2R b KQ e3 0 1";
+  struct Case {
+    const char* edit;
+    const char* features;
+    Lines expected;
+  };
+  const Case cases[] = {
+      {"setboard", "",
+       {"setboard 4k3/8/8/8/4P3/8/8/R3K2R b KQ e3 0 1"}},
+      {"edit", "",
+       {"new", "force", "a2a3", "edit", "#", "Ra1", "Ke1", "Rh1", "Pe4", "c", "Ke8", "c", "."}},
+      {"edit", " san=1 usermove=1",
+       {"new", "force", "usermove a3", "edit", "#", "Ra1", "Ke1", "Rh1", "Pe4", "c", "Ke8", "c", "."}},
+      {"cb-edit", "",
+       {"new", "force", "a2a3", "edit", "#", "Ra1", "Ke1", "Rh1", "Pe4", "c", "Ke8", "c", "+w00", "+w000",
+        "-b00", "-b000", "ep e3", "."}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.edit) + c.features);
+    Session s(c.edit, std::string("on protover 2: feature done=1") + c.features + "\n",
+              std::string("Edit=") + c.edit + "\n");
+    s.send(fen);
+    s.send("go wtime 300000 btime 300000");
+    Lines got = s.engineLines();
+    // force, new, post, hard, force (Black to move), then the set-up block.
+    ASSERT_GE(got.size(), 5u);
+    EXPECT_EQ(Lines(got.begin(), got.begin() + 5), (Lines{"force", "new", "post", "hard", "force"}));
+    const Lines block(got.begin() + 5, got.begin() + 5 + std::min(got.size() - 5, c.expected.size()));
+    EXPECT_EQ(block, c.expected);
+  }
+}
+
+TEST(Translation, SanAndUsermoveFeatures) {
+  Session s("san", "on protover 2: feature san=1 usermove=1 done=1\n");
+  s.send("position startpos moves e2e4 e7e5 g1f3 b8c6 f1b5 g8f6 e1g1");
+  s.send("go wtime 300000 btime 300000");
+  const Lines got = s.engineLines();
+  const Lines moves = {"usermove e4", "usermove e5", "usermove Nf3", "usermove Nc6",
+                       "usermove Bb5", "usermove Nf6", "usermove O-O"};
+  ASSERT_GE(got.size(), 14u);
+  EXPECT_EQ(Lines(got.begin() + 4, got.begin() + 7), (Lines{"force", "level 0 5 0", "force"}));
+  EXPECT_EQ(Lines(got.begin() + 7, got.begin() + 14), moves);
+  EXPECT_EQ(got.back(), "go");
+  EXPECT_EQ(got[got.size() - 2], "black");
+}
+
+TEST(Translation, SearchLimits) {
+  struct Case {
+    const char* tag;
+    const char* options;
+    const char* position;
+    Lines gos;
+    Lines expectedTail;  // the end of what the last go sends
+  };
+  const Case cases[] = {
+      {"searchmoves", "", "position startpos", {"go searchmoves e2e4 wtime 1000"}, {}},
+      {"nodes", "", "position startpos", {"go nodes 5000"},
+       {"force", "new", "post", "hard", "level 0 1440 0", "white", "go"}},
+      {"depth-then-none", "", "position startpos", {"go depth 5", "go wtime 60000 btime 60000"},
+       {"level 0 1 0", "time 6000", "otim 6000", "sd 99", "white", "go"}},
+      {"movetime", "", "position startpos", {"go movetime 2500"}, {"st 2", "white", "go"}},
+      {"movetime-setlevel", "LevelType=2\n", "position startpos", {"go movetime 2500"},
+       {"setlevel 0 99", "setlevel 2 2", "white", "go"}},
+      {"own-45s", "", "position startpos", {"go wtime 45000 btime 50000"},
+       {"level 0 0:45 0", "time 4500", "otim 5000", "white", "go"}},
+      {"infinite", "Analyze=false\n", "position startpos", {"go infinite"},
+       {"hard", "level 1 1440 0", "time 864000", "otim 864000", "white", "go"}},
+      {"analyze", "", "position startpos moves e2e4", {"go infinite"},
+       {"force", "new", "post", "hard", "force", "e2e4", "analyze"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tag);
+    Session s(c.tag, PLAIN, c.options);
+    s.send(c.position);
+    Lines got;
+    for (const auto& go : c.gos) {
+      s.send(go);
+      got = s.engineLines();
+    }
+    if (c.expectedTail.empty()) {
+      EXPECT_TRUE(got.empty());
+      s.send("isready");
+      EXPECT_EQ(s.run->readUntil("readyok", 3000), Lines{"readyok"});
+      continue;
+    }
+    ASSERT_GE(got.size(), c.expectedTail.size());
+    EXPECT_EQ(Lines(got.end() - static_cast<long>(c.expectedTail.size()), got.end()), c.expectedTail);
+  }
+}
+
+TEST(Translation, PonderThenPonderhitCorrectsTheClock) {
+  Session s("ponder", PLAIN);
+  s.send("position startpos moves e2e4 e7e5");
+  s.send("go ponder wtime 60000 btime 50000");
+  EXPECT_EQ(s.gui("info"), "info depth 1 score cp 1");
+  EXPECT_TRUE(s.engineLines().empty());
+  std::this_thread::sleep_for(std::chrono::milliseconds(4000));
+  s.send("ponderhit");
+  const Lines got = s.engineLines();
+  ASSERT_GE(got.size(), 4u);
+  EXPECT_EQ(got[got.size() - 4], "time 6000");
+  const std::string otim = got[got.size() - 3];
+  ASSERT_EQ(otim.rfind("otim ", 0), 0u) << otim;
+  const int centis = std::atoi(otim.c_str() + 5);
+  EXPECT_LE(centis, 4600);
+  EXPECT_GE(centis, 4540);
+  EXPECT_EQ(got[got.size() - 1], "go");
+}
+
+TEST(Translation, StopInEachSearchState) {
+  // Idle: nothing at all.
+  {
+    Session s("stop-idle", PLAIN);
+    s.send("stop");
+    s.send("isready");
+    EXPECT_EQ(s.run->readUntil("readyok", 3000), Lines{"readyok"});
+  }
+  // Thinking: "?" and the engine's answer.
+  {
+    Session s("stop-thinking", PLAIN);
+    s.send("position startpos");
+    s.send("go wtime 60000 btime 60000");
+    s.engineLines();
+    s.send("stop");
+    EXPECT_EQ(s.gui("bestmove"), "bestmove a2a3");
+    EXPECT_EQ(s.engineLines(), Lines{"?"});
+  }
+  // Analysing and pondering: the adapter answers itself, with the engine's
+  // first variation move when it has one, else the first legal move.
+  {
+    Session s("stop-analysing", std::string(PLAIN) + "on analyze: 3 15 10 400 d2d4 d7d5\n");
+    s.send("position startpos");
+    s.send("go infinite");
+    EXPECT_EQ(s.gui("info depth 3"), "info depth 3 score cp 15 time 100 nodes 400 nps 4000 pv d2d4 d7d5");
+    s.send("stop");
+    EXPECT_EQ(s.gui("bestmove"), "bestmove d2d4");
+    EXPECT_EQ(s.engineLines().back(), "exit");
+  }
+  {
+    Session s("stop-pondering", PLAIN);
+    s.send("position startpos");
+    s.send("go ponder wtime 60000 btime 60000");
+    s.send("stop");
+    EXPECT_EQ(s.gui("bestmove"), "bestmove b1a3");
+  }
+}
+
+TEST(Translation, EngineMovesOldFormatAndDiscards) {
+  Session s("moves", std::string(PLAIN) + "on e2e4: 1. ... e7e5\n");
+  s.send("position startpos moves e2e4");
+  s.send("go wtime 60000 btime 60000");
+  EXPECT_EQ(s.gui("bestmove"), "bestmove e7e5");
+  // A go that interrupts a thinking engine discards the move it gets back.
+  s.send("position startpos");
+  s.send("go wtime 60000 btime 60000");
+  s.send("position fen 4k3/8/8/8/8/8/8/4K3 w - -");
+  s.send("go wtime 60000 btime 60000");
+  s.engineLines();
+  s.send("isready");
+  for (const auto& l : s.run->readUntil("readyok", 5000)) EXPECT_NE(l.rfind("bestmove", 0), 0u) << l;
+  EXPECT_NE(s.log().find("Move discarded, stopMove=true."), std::string::npos);
+}
+
+TEST(Translation, ThinkingLines) {
+  Session s("thinking",
+            std::string(PLAIN) +
+                "on go: 5 31995 100 5000 e2e4 e7e5\n"
+                "on go: 6 -31996 150 9000 e2e4\n"
+                "on go: 12000 25 0 20000 e2e4 Nf6; xx g1f3\n"
+                "on go: move e2e4\n",
+            "MateScore=32000\n");
+  s.send("position startpos");
+  s.send("go wtime 60000 btime 60000");
+  EXPECT_EQ(s.gui("info depth 5"), "info depth 5 score mate 3 time 1000 nodes 5000 nps 5000 pv e2e4 e7e5");
+  EXPECT_EQ(s.gui("info depth 6"), "info depth 6 score mate -3 time 1500 nodes 9000 nps 6000 pv e2e4");
+  EXPECT_EQ(s.gui("info depth 12"), "info depth 12 score cp 25 time 0 nodes 20000 nps 20000000 pv e2e4 g8f6 g1f3");
+  EXPECT_EQ(s.gui("bestmove"), "bestmove e2e4 ponder g8f6");
+}
+
+TEST(Translation, NoiseGatesTheVariationWhileThinking) {
+  Session s("noise", std::string(PLAIN) + "on go: 5 20 100 5000 e2e4\non analyze: 5 20 100 5000 e2e4\n",
+            "Noise=10\n");
+  s.send("position startpos");
+  s.send("go wtime 60000 btime 60000");
+  EXPECT_EQ(s.gui("info depth 5"), "info depth 5 score cp 20 time 1000 nodes 5000 nps 5000");
+  s.send("stop");
+  s.gui("bestmove");
+  s.send("go infinite");
+  EXPECT_EQ(s.gui("info depth 5"), "info depth 5 score cp 20 time 1000 nodes 5000 nps 5000 pv e2e4");
+}
+
+TEST(Translation, ResignAndResults) {
+  struct Case {
+    const char* reply;
+    const char* info;
+    const char* result;  // to the engine, or empty
+    bool bestmove;
+  };
+  const Case cases[] = {
+      {"resign", "info string resign", "result 0-1", true},
+      {"1-0 {White mates}", "info string 1-0 {White mates}", "result 1-0", true},
+      {"0-1 {Black mates}", "info string 0-1 {Black mates}", "result 0-1", true},
+      {"1/2-1/2 {Draw}", "info string 1/2-1/2 {Draw}", "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reply);
+    Session s("result", std::string(PLAIN) + "on go: " + c.reply + "\n");
+    s.send("position startpos");
+    s.send("go wtime 60000 btime 60000");
+    EXPECT_EQ(s.gui("info string"), c.info);
+    if (c.bestmove) {
+      EXPECT_EQ(s.gui("bestmove"), "bestmove b1a3");
+    }
+    const Lines got = s.engineLines();
+    if (*c.result != 0) {
+      ASSERT_FALSE(got.empty());
+      EXPECT_EQ(got.back(), c.result);
+    }
+  }
+}
