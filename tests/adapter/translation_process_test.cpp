@@ -328,3 +328,19 @@ TEST(Translation, ResignAndResults) {
     }
   }
 }
+
+TEST(Translation, StatusRequestsDuringAnalysis) {
+  Session s("status", std::string(PLAIN) + "on analyze: 2 10 5 100 e2e4\non .: stat01: 150 2000 4 7 20 d2d4\n",
+            "ShowThinkingMove=true\n");
+  s.send("position startpos");
+  s.send("go infinite");
+  EXPECT_EQ(s.gui("info depth 2"), "info depth 2 score cp 10 time 50 nodes 100 nps 2000 pv e2e4");
+  // Armed by go, active after the first thinking line: "." every second.
+  EXPECT_EQ(s.gui("info time"), "info time 1500 nodes 2000 nps 1333 depth 4 currmovenumber 13 currmove d2d4");
+  s.send("stop");
+  s.gui("bestmove");
+  s.engineLines();
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  const Lines after = s.engineLines();
+  EXPECT_EQ(std::count(after.begin(), after.end(), "."), 0);
+}

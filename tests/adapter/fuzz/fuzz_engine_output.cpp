@@ -43,6 +43,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     size_t end = text.find('\n', start);
     if (end == std::string::npos) end = text.size();
     const std::string line = text.substr(start, end - start);
+    // A move outside a search waits half a second for one to start; the
+    // fuzzer meets it thinking instead, to keep its pace.
+    if (line.find("move") != std::string::npos || line.find("...") != std::string::npos) {
+      ts.searchState = SEARCH_THINKING;
+    }
     translateEngineLine(line, nullptr);
     if (!line.empty() && line[0] == 'f') handleFeatureLine(line);
     start = end + 1;
