@@ -344,3 +344,29 @@ TEST(Translation, StatusRequestsDuringAnalysis) {
   const Lines after = s.engineLines();
   EXPECT_EQ(std::count(after.begin(), after.end(), "."), 0);
 }
+
+TEST(Translation, LevelExtendWhenTheEnginesClockFallsBehind) {
+  // After the first move the GUI's clock is 100 s ahead of the engine's.
+  struct Case {
+    const char* mode;
+    Lines expected;
+  };
+  const Case cases[] = {
+      {"None", {"time 40000", "otim 30000", "e7e5"}},
+      {"Progressive", {"level 0 1 0", "time 40000", "otim 30000", "e7e5"}},
+      {"Strict", {"level 0 1 0", "time 40000", "otim 30000", "e7e5"}},
+      {"Failsafe", {"force", "new", "post", "hard", "level 0 6 0", "force", "e2e4", "e7e5", "time 40000",
+                    "otim 30000", "white", "go"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    Session s(c.mode, std::string(PLAIN) + "on go: move e2e4\n", std::string("LevelExtend=") + c.mode + "\n");
+    s.send("position startpos");
+    s.send("go wtime 300000 btime 300000");
+    EXPECT_EQ(s.gui("bestmove"), "bestmove e2e4");
+    s.engineLines();
+    s.send("position startpos moves e2e4 e7e5");
+    s.send("go wtime 400000 btime 300000");
+    EXPECT_EQ(s.engineLines(), c.expected);
+  }
+}
