@@ -30,6 +30,8 @@ struct PawnInfo {
   std::uint8_t majority[2];        // 8 + White pawns - Black pawns on a-d, and on e-h
   SquareSet weak[2];               // the side's weak pawns
   SquareSet outposts[2];           // squares the side's pieces can hold for good
+
+  bool operator==(const PawnInfo&) const = default;
 };
 
 struct PawnEntry {

@@ -83,6 +83,290 @@ std::vector<EvalCase> symmetryCases() {
   return cases;
 }
 
+// The sum the halving and cannot-win rules start from.
+int unscaledTotal(const EvalTerms& t) {
+  return t.material.score + t.development + t.pawns + t.kingSafety[WHITE] - t.kingSafety[BLACK] +
+         pieceTermsSum(t.pieces);
+}
+
+EvalTerms termsOf(const std::string& fen) {
+  setup(fen);
+  EvalTerms t;
+  evaluate(t);
+  return t;
+}
+
+TEST(Evaluation, StartPositionIsLevel) {
+  for (const char* fen : {START_FEN, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1"}) {
+    setup(fen);
+    EvalTerms t;
+    EXPECT_EQ(evaluate(t), 0) << fen;
+    EXPECT_EQ(quickEvaluate(), 0) << fen;
+    EXPECT_EQ(t.development, 0);
+    EXPECT_EQ(t.pawns, 0);
+    EXPECT_EQ(t.material.phase, 0);
+    EXPECT_EQ(pieceTermsSum(t.pieces), 0);
+    EXPECT_EQ(t.kingSafety[WHITE], t.kingSafety[BLACK]);
+    const PawnInfo& info = pawnLookup();
+    for (int side : {WHITE, BLACK}) {
+      EXPECT_EQ(info.shieldKing[side], 0);
+      EXPECT_EQ(info.shieldQueen[side], 0);
+      EXPECT_EQ(info.shieldCentre[side], 0);
+    }
+  }
+}
+
+// One term per row, read from the evaluation's parts.
+TEST(Evaluation, SingleTermsHaveTheirValues) {
+  struct Case {
+    const char* fen;
+    const char* term;
+    int (*read)(const EvalTerms&);
+    int expected;
+  };
+  auto traps = [](const EvalTerms& t) { return t.pieces.traps; };
+  auto pair = [](const EvalTerms& t) { return t.pieces.bishopPair; };
+  auto castling = [](const EvalTerms& t) { return t.pieces.castling; };
+  auto development = [](const EvalTerms& t) { return t.development; };
+  auto centre = [](const EvalTerms& t) { return t.pieces.centre; };
+  auto ranks = [](const EvalTerms& t) { return t.pieces.rookRanks; };
+  auto files = [](const EvalTerms& t) { return t.pieces.rookFiles; };
+  auto outposts = [](const EvalTerms& t) { return t.pieces.knightOutposts; };
+  auto whiteDanger = [](const EvalTerms& t) { return t.kingDanger[WHITE]; };
+  auto whiteKing = [](const EvalTerms& t) { return t.kingSafety[WHITE]; };
+  auto whiteShield = [](const EvalTerms& t) { return t.shieldPenalty[WHITE]; };
+  const Case cases[] = {
+      // Knight on a7 hemmed in by a6 and b7, c8 covered by the king; the h-side twin; Black's.
+      {"3k4/Np6/p7/8/8/8/8/4K3 w - - 0 1", "knight a7", traps, -50},
+      {"4k3/6pN/7p/8/8/8/8/4K3 w - - 0 1", "knight h7", traps, -50},
+      {"4k3/8/8/8/8/P7/nP6/3K4 w - - 0 1", "black knight a2", traps, 50},
+      {"4k3/Np6/p7/8/8/8/8/4K3 w - - 0 1", "knight a7, c8 free", traps, 0},
+      {"N2k4/p7/8/8/8/8/8/4K3 w - - 0 1", "knight a8", traps, -50},
+      {"4k3/B1p5/1p6/8/8/8/8/4K3 w - - 0 1", "bishop a7", traps, -150},
+      {"4k3/8/B1p5/1p6/3n4/8/8/4K3 w - - 0 1", "bishop a6", traps, -150},
+      {"4k3/8/B7/1p6/3n4/8/8/4K3 w - - 0 1", "bishop a6, no pawn guard", traps, 0},
+      // Bishop pair: 20 in the opening and middlegame, 30 later.
+      {"rn1qk1nr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "pair, phase 0", pair, 20},
+      {"4k3/pppp4/8/8/8/8/8/2B1KB2 w - - 0 1", "pair, phase 4", pair, 30},
+      // Castling: king side 15, queen side 10, both rights gone without castling -20.
+      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQ1RK1 w kq - 0 1", "castled king side", castling, 15},
+      {"2kr1bnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQ - 0 1", "black castled queen side", castling, -10},
+      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w kq - 0 1", "rights gone", castling, -20},
+      // Development: queen out with four minors home costs 15 more than Black's 20.
+      {"rnbqkbnr/pppppppp/8/8/8/5Q2/PPPPPPPP/RNB1KBNR w KQkq - 0 1", "queen out", development, -15},
+      // c-pawn behind d4 with a knight on c3: -15, one minor out: -10; Black's four home: -20.
+      {"rnbqkbnr/pppppppp/8/8/3P4/2N5/PPP1PPPP/R1BQKBNR w KQkq - 0 1", "blocked c-pawn", development, -5},
+      {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1", "pawn e4", centre, 10},
+      // Rook on the seventh with the king on the eighth, on a file without pawns.
+      {"4k3/R6p/8/8/8/8/1P1K4/7r w - - 0 1", "rook a7 rank", ranks, 25},
+      {"4k3/R6p/8/8/8/8/1P1K4/7r w - - 0 1", "rook a7 file", files, 10},
+      {"4k3/RR5p/8/8/8/8/1P1K4/7r w - - 0 1", "rooks a7 b7", ranks, 50},
+      // Knight on d5: no enemy pawn can ever chase it, and e4 guards it.
+      {"r1bqk2r/pp3ppp/3p4/3N4/4P3/8/PPP2PPP/R2QK2R w KQkq - 0 1", "outpost d5", outposts, 15},
+      // King on e4 surrounded: danger 4 + 3 open files + storm 7 + 10 around + 9 in front + kinds 3.
+      {"1k6/3q4/8/2brnr2/4K3/8/6R1/7Q w - - 0 1", "danger", whiteDanger, 36},
+      {"1k6/3q4/8/2brnr2/4K3/8/6R1/7Q w - - 0 1", "shield, centre, no pawns", whiteShield, 55},
+      {"1k6/3q4/8/2brnr2/4K3/8/6R1/7Q w - - 0 1", "danger 30 or more", whiteKing, -55 - 600},
+  };
+  for (const Case& c : cases) {
+    const EvalTerms t = termsOf(c.fen);
+    EXPECT_EQ(c.read(t), c.expected) << c.term << ": " << c.fen << "\n" << describe(t);
+  }
+}
+
+TEST(Evaluation, KingSafetyNeedsTheEnemyQueenAndAnotherPiece) {
+  // Black has a queen but nothing else: White's king is not examined, however exposed.
+  EvalTerms t = termsOf("1k6/3q4/8/8/4K3/8/6R1/7Q w - - 0 1");
+  EXPECT_EQ(t.kingSafety[WHITE], 0);
+  EXPECT_NE(t.kingSafety[BLACK], 0);
+  t = termsOf("1k6/3r4/8/8/4K3/8/6R1/7Q w - - 0 1");
+  EXPECT_EQ(t.kingSafety[WHITE], 0);
+}
+
+TEST(Evaluation, PawnTableHitAfterAPieceMove) {
+  setup("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3");
+  stats = SearchStats{};
+  const int before = evaluate();
+  EXPECT_EQ(stats.pawnEval, 1u);
+  EXPECT_EQ(stats.pawnEvalHits, 0u);
+  ASSERT_TRUE(playGameMove(parseMoveText("f1b5")));
+  evaluate();
+  EXPECT_EQ(stats.pawnEval, 2u);
+  EXPECT_EQ(stats.pawnEvalHits, 1u);
+  ASSERT_TRUE(takeBackGameMove());
+  EXPECT_EQ(evaluate(), before);
+  EXPECT_EQ(stats.pawnEvalHits, 2u);
+}
+
+TEST(Evaluation, CacheCountsOneHitForTheSamePositionTwice) {
+  setup("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3");
+  const int plain = evaluate();
+  settings.secache = 1;
+  evalCacheClear();
+  stats = SearchStats{};
+  EXPECT_EQ(evaluate(), plain);
+  EXPECT_EQ(evaluate(), plain);
+  EXPECT_EQ(stats.evalCProbe, 2u);
+  EXPECT_EQ(stats.evalCHits, 1u);
+  // The cached score is taken before the fifty-move fade, which applies on the way out.
+  pos.reversible[pos.ply] = 90;
+  EXPECT_EQ(evaluate(), plain * 4 / 10);
+  EXPECT_EQ(stats.evalCHits, 2u);
+  settings.secache = 0;
+}
+
+TEST(Evaluation, EndgameRules) {
+  struct Case {
+    const char* fen;
+    int expected;  // side to move's view
+    int flags;     // flags that must be among those set
+  };
+  const Case cases[] = {
+      {"4k3/8/8/8/8/8/8/4K3 w - - 0 1", 0, DEAD_DRAW},
+      {"4k3/8/8/8/8/8/8/1N2K3 w - - 0 1", 0, DEAD_DRAW},
+      {"4k3/8/3b4/8/8/8/8/4K3 w - - 0 1", 0, DEAD_DRAW},
+      {"4k3/8/8/8/8/8/8/1N2KN2 w - - 0 1", 0, WHITE_CANNOT_WIN},
+      {"1n2kn2/8/8/8/8/8/8/4K3 w - - 0 1", 0, BLACK_CANNOT_WIN},
+      // K+B v K+R: cannot win either way, a draw.
+      {"4k3/8/8/3r4/8/8/8/2B1K3 w - - 0 1", 0, DEAD_DRAW | WHITE_CANNOT_WIN | BLACK_CANNOT_WIN},
+      {"4k3/8/8/3r4/8/8/8/RN2K3 w - - 0 1", 0, WHITE_CANNOT_WIN},
+      {"4k3/8/3b4/8/8/8/8/2B1KB2 w - - 0 1", 0, WHITE_CANNOT_WIN},
+      // K+P v K: e6 is a key square for e4 (pawn worth 108, plus 800).
+      {"3k4/8/4K3/8/4P3/8/8/8 w - - 0 1", 908, SKIP_POSITIONAL},
+      {"3k4/8/8/8/4P3/8/8/4K3 w - - 0 1", 108, SKIP_POSITIONAL},
+      // Black's king is outside the f5 pawn's square with White to move, inside with Black to move.
+      {"8/1k6/8/5P2/8/8/8/4K3 w - - 0 1", 907, SKIP_POSITIONAL},
+      {"8/1k6/8/5P2/8/8/8/4K3 b - - 0 1", -107, SKIP_POSITIONAL},
+      {"8/1K6/8/2k5/P7/8/8/8 b - - 0 1", -902, SKIP_POSITIONAL},
+      {"4k3/8/8/8/8/8/p7/6K1 w - - 0 1", -905, SKIP_POSITIONAL},
+      // Wrong bishop: a8 is light, c1 dark.
+      {"1k6/8/8/8/8/8/P7/2B1K3 w - - 0 1", 0, WHITE_CANNOT_WIN},
+      // K+R+P v K+R: the defending king in front halves (109 / 2); past it the score doubles.
+      {"3k4/8/8/4P3/4K3/8/8/R6r w - - 0 1", 54, HALVE_WHITE | SKIP_POSITIONAL},
+      {"8/4P3/8/3k4/8/8/4K3/R6r w - - 0 1", 222, SKIP_POSITIONAL},
+      // Mop-up: queen 950, KingCentre e1 0, KingEdge d6 -10.
+      {"8/8/3k4/8/8/8/1Q6/4K3 b - - 0 1", -940, SKIP_POSITIONAL},
+      // Bishop and knight 644 with the dark bishop's corner table: 15 on d6.
+      {"8/8/3k4/8/8/8/1B6/2N1K3 w - - 0 1", 659, SKIP_POSITIONAL},
+  };
+  for (const Case& c : cases) {
+    setup(c.fen);
+    EvalTerms t;
+    EXPECT_EQ(evaluate(t), c.expected) << c.fen << "\n" << describe(t);
+    EXPECT_EQ(materialSignature().flags & c.flags, c.flags) << c.fen;
+  }
+}
+
+TEST(Evaluation, HalvingRulesScaleTheWholeTotal) {
+  struct Case {
+    const char* fen;
+    int flags;
+  };
+  const Case cases[] = {
+      {"4k3/8/8/3r4/8/8/8/1N2K3 w - - 0 1", HALVE_BLACK | WHITE_CANNOT_WIN},  // K+N v K+R
+      {"4k3/8/8/3n4/8/8/8/R3K3 w - - 0 1", HALVE_WHITE | BLACK_CANNOT_WIN},   // K+R v K+N
+      {"4k3/pp6/4b3/8/8/2B5/PP6/4K3 w - - 0 1", ONE_BISHOP_EACH | OPPOSITE_BISHOPS},
+  };
+  for (const Case& c : cases) {
+    const EvalTerms t = termsOf(c.fen);
+    EXPECT_EQ(t.material.flags & c.flags, c.flags) << c.fen;
+    EXPECT_NE(unscaledTotal(t), 0) << c.fen;
+    EXPECT_EQ(t.total, unscaledTotal(t) / 2) << c.fen << "\n" << describe(t);
+  }
+  // Bishops on one colour: noted, not halved.
+  const EvalTerms same = termsOf("4k3/pp6/3b4/8/8/2B5/PP6/4K3 w - - 0 1");
+  EXPECT_EQ(same.material.flags, ONE_BISHOP_EACH);
+  EXPECT_EQ(same.total, unscaledTotal(same));
+}
+
+TEST(Evaluation, ImbalanceCorrections) {
+  struct Case {
+    const char* fen;
+    int correction;
+  };
+  const Case cases[] = {
+      // Black's extra knight against two extra White pawns, rooks and queens equal.
+      {"r3k3/p7/2n5/2n5/8/8/PPP5/R1N1K3 w - - 0 1", -40},
+      {"r1n1k3/ppp5/8/8/2N5/2N5/P7/R3K3 w - - 0 1", 40},
+      // Two White minor pieces against Black's extra rook.
+      {"4k2r/pp6/8/8/8/8/PP6/1NB1K3 w - - 0 1", 60},
+      {"1nb1k3/pp6/8/8/8/8/PP6/4K2R w - - 0 1", -60},
+  };
+  for (const Case& c : cases) {
+    setup(c.fen);
+    EXPECT_EQ(materialSignature().score - pos.material, c.correction) << c.fen;
+  }
+}
+
+// Rook and minor piece without pawns against rook and pawns halves White's advantage from one
+// pawn on, Black's only from two: the rows are kept as they are, one colour each.
+TEST(Evaluation, RookAndMinorAgainstRookAndPawnsIsOneSided) {
+  setup("4k2r/p7/8/8/8/8/8/RN2K3 w - - 0 1");
+  EXPECT_TRUE(materialSignature().flags & HALVE_WHITE);
+  setup("rn2k3/8/8/8/8/8/P7/4K2R b - - 0 1");
+  EXPECT_FALSE(materialSignature().flags & HALVE_BLACK);
+  setup("rn2k3/8/8/8/8/8/PP6/4K2R b - - 0 1");
+  EXPECT_TRUE(materialSignature().flags & HALVE_BLACK);
+}
+
+// Each row of the quick evaluation's cannot-win table, and its colour-mirror.
+TEST(QuickEvaluation, CannotWinRows) {
+  struct Case {
+    const char* fen;
+    bool zero;  // else the material-and-placement sum from the side to move's view
+  };
+  const Case cases[] = {
+      {"4k3/8/8/8/8/8/8/4K3 w - - 0 1", true},
+      {"4k3/8/8/8/8/8/8/1N2K3 w - - 0 1", true},
+      {"4k3/8/8/8/8/8/8/2B1K3 w - - 0 1", true},
+      {"4k3/8/8/8/8/8/8/1N2KN2 w - - 0 1", true},
+      {"4k3/8/8/3p4/8/8/8/1N2K3 w - - 0 1", true},   // a knight cannot win against a pawn
+      {"4k3/8/8/3q4/8/8/8/1N2K3 w - - 0 1", false},  // ... but the queen can
+      {"4k3/8/8/3n4/8/8/8/R3K3 w - - 0 1", true},
+      {"4k3/8/8/3b4/8/8/8/R3K3 b - - 0 1", true},
+      {"4k3/8/8/3r4/8/8/8/1N2K3 w - - 0 1", true},
+      {"4k3/8/3b4/8/8/8/8/2B1KB2 w - - 0 1", true},
+      {"4k3/8/8/3r4/8/8/8/RN2K3 w - - 0 1", true},
+      {"4k3/8/8/3r4/8/8/8/RB2K3 b - - 0 1", true},
+      {"4k3/8/8/8/8/8/8/1B2KB2 w - - 0 1", false},
+      {"4k3/8/8/8/8/8/P7/1N2K3 w - - 0 1", false},
+      {"4k3/8/8/8/8/8/8/R3K3 w - - 0 1", false},
+      {"4k3/8/8/3r4/8/8/8/RQ2K3 w - - 0 1", false},
+      {"4k3/8/8/3r4/8/8/P7/RN2K3 w - - 0 1", false},
+      {"4k3/8/8/3n4/8/8/8/RB2K3 w - - 0 1", false},
+  };
+  for (const Case& c : cases)
+    for (const std::string& fen : {std::string(c.fen), mirrorFen(c.fen)}) {
+      setup(fen);
+      const int sum = pos.side == WHITE ? pos.material : -pos.material;
+      if (!c.zero) {
+        ASSERT_NE(sum, 0) << fen;
+      }
+      EXPECT_EQ(quickEvaluate(), c.zero ? 0 : sum) << fen;
+    }
+}
+
+TEST(Evaluation, FiftyMoveFade) {
+  const std::pair<int, int> fixed[] = {{80, 90}, {81, 90}, {82, 80}, {90, 40}, {96, 10}, {97, 10}, {98, 0}, {99, 0}};
+  for (const auto& [count, scaled] : fixed) EXPECT_EQ(fiftyScale(100, count), scaled) << count;
+  EXPECT_EQ(fiftyScale(-15, 90), -6);  // towards zero
+  EXPECT_EQ(fiftyScale(77, 79), 77);
+
+  for (const char* fen : {"r1bqkbnr/pppp1ppp/2n5/8/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 0 3",
+                          "8/8/3k4/8/8/8/1Q6/4K3 b - - 0 1", "3k4/8/4K3/8/4P3/8/8/8 w - - 0 1"}) {
+    setup(fen);
+    const int full = evaluate(), quick = quickEvaluate();
+    ASSERT_NE(quick, 0);
+    for (const int count : {79, 80, 81, 85, 90, 97, 98, 99, 100, 130}) {
+      pos.reversible[pos.ply] = count;
+      const int expectedFull = count >= 100 ? 0 : fiftyScale(full, count);
+      const int expectedQuick = count >= 100 ? 0 : fiftyScale(quick, count);
+      EXPECT_EQ(evaluate(), expectedFull) << fen << " at " << count;
+      EXPECT_EQ(quickEvaluate(), expectedQuick) << fen << " at " << count;
+    }
+  }
+}
+
 TEST(Evaluation, ColourMirrorEvaluatesAlikeFromTheSideToMove) {
   const std::vector<EvalCase> cases = symmetryCases();
   ASSERT_GE(cases.size(), 200u);
