@@ -5,7 +5,7 @@ TSAN_DIR  ?= build-tsan
 JOBS      ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_GEN := -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
 
-.PHONY: all build run test deps sanitize tsan clean
+.PHONY: all build run test deps sanitize tsan clean bench
 
 all: build
 
@@ -44,4 +44,4 @@ tsan: deps
 
 clean:
 	rm -rf $(BUILD) $(ASAN_DIR) $(TSAN_DIR)
-bench: build ; bench/perft_bench.sh $(BUILD)
+bench: build ; bench/perft_bench.sh $(BUILD) && $(BUILD)/engine/eval_bench
