@@ -12,7 +12,7 @@ constexpr int BLOCKED_C_PAWN = 15;
 constexpr int PASSIVE_PAWN = 5;
 
 // By the king's rank (own view) and file.
-constexpr int KING_DANGER[8][8] = {
+constexpr int KingDanger[8][8] = {
     {2, 0, 0, 0, 0, 0, 0, 2}, {2, 1, 1, 1, 1, 1, 1, 2}, {4, 3, 3, 3, 3, 3, 3, 4}, {4, 4, 4, 4, 4, 4, 4, 4},
     {4, 4, 4, 4, 4, 4, 4, 4}, {4, 4, 4, 4, 4, 4, 4, 4}, {4, 4, 4, 4, 4, 4, 4, 4}, {4, 4, 4, 4, 4, 4, 4, 4},
 };
@@ -63,7 +63,7 @@ KingSafety kingSafetyOf(const MaterialInfo& mi, const PawnInfo& pi, const Attack
   const int kf = fileOf(king), kr = rankOf(king);
   const int force = mi.rooks[O] + mi.bishops[O] + mi.knights[O];
 
-  int danger = force < 3 ? 0 : KING_DANGER[kr][kf];
+  int danger = force < 3 ? 0 : KingDanger[kr][kf];
   if (force >= 2) {
     if (mi.rooks[O] >= 2)
       for (int f = kf - 1; f <= kf + 1; ++f)

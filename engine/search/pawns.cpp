@@ -158,7 +158,7 @@ const PawnInfo& pawnLookup() {
   }
   PawnEntry& entry = pawnTable[pos.pawnKey & PAWN_INDEX_MASK];
   if (entry.key == pos.pawnKey) {
-    ++stats.pawnEvalHits;
+    ++stats.pawnEvalHit;
     return entry.info;
   }
   computePawnInfo(entry.info);

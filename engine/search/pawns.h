@@ -49,7 +49,7 @@ void pawnTableFree();
 void pawnTableClear();
 
 // The pawn facts of the current position: from the table when its slot holds the pawn key
-// (counted in stats.pawnEvalHits), else computed and stored. Every call counts in
+// (counted in stats.pawnEvalHit), else computed and stored. Every call counts in
 // stats.pawnEval.
 const PawnInfo& pawnLookup();
 

@@ -4,6 +4,8 @@
 
 #include "engine/frame/settings.h"
 #include "engine/frame/stats.h"
+#include "engine/search/attacks.h"
+#include "engine/search/side_view.h"
 #include "eval_support.h"
 
 namespace engine::test {
@@ -67,6 +69,15 @@ const std::vector<std::string>& symmetrySeeds() {
       "4k3/pp6/3n4/8/8/8/PPPP4/4K3 w - - 0 1",
       "4k3/ppp5/8/8/8/8/PP6/1BB1K3 w - - 0 1",
       "q3k3/8/8/8/8/8/8/Q3K3 w - - 0 1",
+      "4k3/8/8/8/8/8/8/1N2K3 w - - 0 1",
+      "3k4/8/8/8/4P3/8/8/4K3 w - - 0 1",
+      "8/1k6/8/5P2/8/8/8/4K3 b - - 0 1",
+      "4k2r/pp6/8/8/8/8/8/RN2K3 w - - 0 1",
+      "r3k3/p7/2n5/2n5/8/8/PPP5/R1N1K3 w - - 0 1",
+      "4k2r/pp6/8/8/8/8/PP6/1NB1K3 w - - 0 1",
+      "1k6/3q4/8/2brnr2/4K3/8/6R1/7Q w - - 0 1",
+      "r1bqk2r/pp3ppp/3p4/3N4/4P3/8/PPP2PPP/R2QK2R w KQkq - 0 1",
+      "2kr1bnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQ1RK1 w - - 0 1",
   };
   return seeds;
 }
@@ -188,14 +199,14 @@ TEST(Evaluation, PawnTableHitAfterAPieceMove) {
   stats = SearchStats{};
   const int before = evaluate();
   EXPECT_EQ(stats.pawnEval, 1u);
-  EXPECT_EQ(stats.pawnEvalHits, 0u);
+  EXPECT_EQ(stats.pawnEvalHit, 0u);
   ASSERT_TRUE(playGameMove(parseMoveText("f1b5")));
   evaluate();
   EXPECT_EQ(stats.pawnEval, 2u);
-  EXPECT_EQ(stats.pawnEvalHits, 1u);
+  EXPECT_EQ(stats.pawnEvalHit, 1u);
   ASSERT_TRUE(takeBackGameMove());
   EXPECT_EQ(evaluate(), before);
-  EXPECT_EQ(stats.pawnEvalHits, 2u);
+  EXPECT_EQ(stats.pawnEvalHit, 2u);
 }
 
 TEST(Evaluation, CacheCountsOneHitForTheSamePositionTwice) {
@@ -365,6 +376,41 @@ TEST(Evaluation, FiftyMoveFade) {
       EXPECT_EQ(quickEvaluate(), expectedQuick) << fen << " at " << count;
     }
   }
+}
+
+TEST(Evaluation, GamePhase) {
+  struct Case {
+    const char* fen;
+    int phase;
+  };
+  const Case cases[] = {
+      {START_FEN, 0},
+      {"4k3/8/8/8/8/8/8/4K3 w - - 0 1", 4},
+      {"r2qk3/8/8/8/8/8/8/R2QK3 w - - 0 1", 2},        // 62 - 28 = 34, queens on both sides
+      {"r2rk3/5n2/8/8/8/8/8/R2QK3 w - - 0 1", 3},      // 62 - 27 = 35, one queen
+      {"r1bnkr2/8/8/8/8/8/8/RNB1KR2 w - - 0 1", 3},    // 62 - 32 = 30
+      {"r1bnkr2/8/8/8/8/8/8/RNBNKR2 w - - 0 1", 2},    // 62 - 35 = 27
+      {"3qkbnr/8/8/8/8/8/8/3QKBNR w - - 0 1", 1},      // 62 - 40 = 22
+      // Ten queens weigh 9 each like any other queen.
+      {"qqqqq1k1/8/8/8/8/8/8/QQQQQ1K1 w - - 0 1", 0},
+  };
+  for (const Case& c : cases) {
+    setup(c.fen);
+    EXPECT_EQ(gamePhase(), c.phase) << c.fen;
+    EXPECT_EQ(materialSignature().phase, c.phase) << c.fen;
+  }
+}
+
+TEST(AttackMaps, CountsKindsAndMobility) {
+  // Ten White units bear on e4.
+  setup("8/8/4R3/3B1B2/3K3R/2NP1PN1/4Q3/k7 w - - 0 1");
+  AttackMaps maps;
+  buildAttackMaps(maps);
+  EXPECT_EQ(maps.map[WHITE][E4], ATTACK_COUNT_MASK | KIND_PAWN | KIND_MINOR | KIND_ROOK | KIND_QUEEN | KIND_KING);
+  EXPECT_EQ(maps.map[BLACK][E4], 0);
+  EXPECT_EQ(maps.map[BLACK][B2], KIND_KING | 1);
+  EXPECT_EQ(maps.mobility[C3], 6);  // a2 a4 b1 b5 d1 e4
+  EXPECT_EQ(maps.mobility[H4], 10);  // g4 f4 e4, h5-h8, h3-h1
 }
 
 TEST(Evaluation, ColourMirrorEvaluatesAlikeFromTheSideToMove) {

@@ -87,11 +87,11 @@ TEST(PawnTable, PawnlessPositionIsComputedNotReadFromAClearedSlot) {
   ASSERT_EQ(pos.pawnKey, 0u);
   stats = SearchStats{};
   const PawnInfo& first = pawnLookup();
-  EXPECT_EQ(stats.pawnEvalHits, 0u);
+  EXPECT_EQ(stats.pawnEvalHit, 0u);
   EXPECT_EQ(first.shieldKing[WHITE], 10);
   EXPECT_EQ(pawnLookup().shieldKing[WHITE], 10);
   EXPECT_EQ(stats.pawnEval, 2u);
-  EXPECT_EQ(stats.pawnEvalHits, 1u);
+  EXPECT_EQ(stats.pawnEvalHit, 1u);
 }
 
 // Every position of a tree walk: the table's answer equals the board's.
