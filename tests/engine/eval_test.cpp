@@ -140,6 +140,12 @@ TEST(Evaluation, SingleTermsHaveTheirValues) {
   auto castling = [](const EvalTerms& t) { return t.pieces.castling; };
   auto development = [](const EvalTerms& t) { return t.development; };
   auto centre = [](const EvalTerms& t) { return t.pieces.centre; };
+  auto opening = [](const EvalTerms& t) { return t.pieces.openingPawns; };
+  auto patterns = [](const EvalTerms& t) { return t.pieces.patterns; };
+  auto oppositeBishops = [](const EvalTerms& t) { return t.pieces.oppositeBishops; };
+  auto fianchetto = [](const EvalTerms& t) { return t.pieces.fianchetto; };
+  auto passers = [](const EvalTerms& t) { return t.pieces.passers; };
+  auto kingPlacement = [](const EvalTerms& t) { return t.pieces.kingPlacement; };
   auto ranks = [](const EvalTerms& t) { return t.pieces.rookRanks; };
   auto files = [](const EvalTerms& t) { return t.pieces.rookFiles; };
   auto outposts = [](const EvalTerms& t) { return t.pieces.knightOutposts; };
@@ -168,12 +174,39 @@ TEST(Evaluation, SingleTermsHaveTheirValues) {
       // c-pawn behind d4 with a knight on c3: -15, one minor out: -10; Black's four home: -20.
       {"rnbqkbnr/pppppppp/8/8/3P4/2N5/PPP1PPPP/R1BQKBNR w KQkq - 0 1", "blocked c-pawn", development, -5},
       {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1", "pawn e4", centre, 10},
+      // e4 attacked by d5 and unguarded: 5; d5 guarded by e6: 10.
+      {"rnbqkbnr/ppp2ppp/4p3/3p4/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 1", "contested centre", centre, -5},
+      // d3 backward in front of no Black d-pawn (weak), c4 but no e-pawn, and f4 hits d3.
+      {"r1bqkb1r/ppp2ppp/8/4p3/2P2n2/3P4/PP3PPP/RNBQKBNR w KQkq - 0 1", "attacked d3", opening, -40},
+      {"rnbqkbnr/pppp1ppp/8/4p3/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "d2 and e2 at home", patterns, -30},
+      // d2 and e2 -30, d2 blocked by the d3 bishop -40, c1 shut in -40; Black's d7 and e7 -30.
+      {"rnbqkbnr/pppppppp/8/8/8/3B4/PPPPPPPP/RNBQK1NR w KQkq - 0 1", "blocked d2", patterns, -80},
+      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQ1KNR w kq - 0 1", "rook h1 shut in", patterns, -40},
+      // White pawns a3, b2 on dark squares e6's bishop never reaches; Black's b7 on light.
+      {"4k3/pp6/4b3/8/8/P1B5/1P6/4K3 w - - 0 1", "opposite bishops", oppositeBishops, 5},
+      // Castled king side, g3 pushed, no light bishop, Black queen on, f4 knight hits g2.
+      {"r1b1k2r/ppppqppp/2n5/8/5n2/6P1/PPPPPP1P/RNBQ1RK1 w kq - 0 1", "fianchetto hole", fianchetto, -15},
       // Rook on the seventh with the king on the eighth, on a file without pawns.
       {"4k3/R6p/8/8/8/8/1P1K4/7r w - - 0 1", "rook a7 rank", ranks, 25},
       {"4k3/R6p/8/8/8/8/1P1K4/7r w - - 0 1", "rook a7 file", files, 10},
       {"4k3/RR5p/8/8/8/8/1P1K4/7r w - - 0 1", "rooks a7 b7", ranks, 50},
       // Knight on d5: no enemy pawn can ever chase it, and e4 guards it.
       {"r1bqk2r/pp3ppp/3p4/3N4/4P3/8/PPP2PPP/R2QK2R w KQkq - 0 1", "outpost d5", outposts, 15},
+      // d5 in front of Black's isolated d6, with no White pawn guarding the knight.
+      {"r1bqk2r/pp3ppp/3p4/3N4/8/8/PPP2PPP/R2QK2R w KQkq - 0 1", "unguarded outpost", outposts, 5},
+      // Doubled rooks on a file without pawns: 20, unless the Black king stands beside it.
+      {"7k/p7/8/8/8/8/3R4/3R2K1 w - - 0 1", "doubled rooks", files, 20},
+      {"2k5/p7/8/8/8/8/3R4/3R2K1 w - - 0 1", "doubled rooks, king beside", files, 0},
+      // Half-open a-file 5, weak a7 on it 5; open d-file 10; rooks side by side on the first 5.
+      {"4k3/p7/8/8/8/8/8/R2R2K1 w - - 0 1", "two rooks, files", files, 20},
+      {"4k3/p7/8/8/8/8/8/R2R2K1 w - - 0 1", "two rooks, rank", ranks, 5},
+      // Passed a5 with the Black king seven files away 30, the only passer with rooks on 10.
+      {"r6k/5ppp/8/P7/8/8/5PPP/R5K1 w - - 0 1", "passer, rooks on", passers, 40},
+      {"7k/5ppp/8/P7/8/8/5PPP/6K1 w - - 0 1", "passer, pawns only", passers, 130},
+      // Kings: centre tables (g1 -15, Black's h8 -20); to the wing the enemy majority is on.
+      {"7k/5ppp/8/P7/8/8/5PPP/6K1 w - - 0 1", "kings central", kingPlacement, 5},
+      {"4k3/ppp5/8/8/8/8/5PPP/4K3 w - - 0 1", "kings to the majorities", kingPlacement, -18},
+      {"4k3/8/8/8/8/8/P7/4K2n w - - 0 1", "king to its passer", kingPlacement, -18},
       // King on e4 surrounded: danger 4 + 3 open files + storm 7 + 10 around + 9 in front + kinds 3.
       {"1k6/3q4/8/2brnr2/4K3/8/6R1/7Q w - - 0 1", "danger", whiteDanger, 36},
       {"1k6/3q4/8/2brnr2/4K3/8/6R1/7Q w - - 0 1", "shield, centre, no pawns", whiteShield, 55},
