@@ -12,7 +12,7 @@ namespace engine {
 int development();
 
 struct KingSafety {
-  int danger;  // after the enemy-force cut, capped by the curve at 30
+  int danger;  // the count the curve reads; the curve stops rising at 30
   int shield;  // the shield penalty as charged
   int score;   // -shield - curve[danger]
 };
