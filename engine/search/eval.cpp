@@ -1,5 +1,7 @@
 #include "engine/search/eval.h"
 
+#include <cassert>
+
 #include "engine/frame/position.h"
 #include "engine/frame/settings.h"
 #include "engine/frame/stats.h"
@@ -236,6 +238,7 @@ int evaluate(EvalTerms& t) {
 
   // material signature
   const MaterialInfo& mi = t.material = materialSignature();
+  assert(mi.phase >= 0 && mi.phase <= 4);
   if (mi.flags & DEAD_DRAW) return 0;
   int total = mi.score;
 

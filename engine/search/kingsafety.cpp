@@ -1,5 +1,7 @@
 #include "engine/search/kingsafety.h"
 
+#include <cassert>
+
 #include "engine/search/side_view.h"
 
 namespace engine {
@@ -72,7 +74,10 @@ KingSafety kingSafetyOf(const MaterialInfo& mi, const PawnInfo& pi, const Attack
     const bool castledApart = ((ourFlags & WHITE_KINGSIDE) && (theirFlags & WHITE_QUEENSIDE)) ||
                               ((ourFlags & WHITE_QUEENSIDE) && (theirFlags & WHITE_KINGSIDE));
     const bool standApart = (kf >= 4) != (fileOf(kingSquare(O)) >= 4);
-    if (mi.phase <= 1 && (castledApart || standApart)) danger += STORM[pi.storm[S][kingWing<S>()]];
+    if (mi.phase <= 1 && (castledApart || standApart)) {
+      assert(pi.storm[S][kingWing<S>()] <= 21);
+      danger += STORM[pi.storm[S][kingWing<S>()]];
+    }
   }
 
   // Only the king itself guards the square.
@@ -103,6 +108,7 @@ KingSafety kingSafetyOf(const MaterialInfo& mi, const PawnInfo& pi, const Attack
   if ((castled & WHITE_KINGSIDE) || kf >= 5) count = pi.shieldKing[S];
   else if ((castled & WHITE_QUEENSIDE) || kf <= 2) count = pi.shieldQueen[S];
   else count = pi.shieldCentre[S] + CENTRE_SHIELD_OFFSET;
+  assert(count >= 0 && count < 13);
   int shield = SHIELD[count];
   if (danger < 3 && mi.phase >= 2) shield /= 2;
   return {danger, shield, -shield - CURVE[danger < MAX_DANGER ? danger : MAX_DANGER]};

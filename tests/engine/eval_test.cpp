@@ -446,6 +446,32 @@ TEST(AttackMaps, CountsKindsAndMobility) {
   EXPECT_EQ(maps.mobility[H4], 10);  // g4 f4 e4, h5-h8, h3-h1
 }
 
+// Positions reached by make/unmake (lists reordered, sums kept incrementally) evaluate as the
+// same positions set up afresh.
+TEST(Evaluation, ReachedPositionsEvaluateAsSetUpOnes) {
+  struct Seen {
+    EvalCase position;
+    int score;
+  };
+  std::vector<Seen> seen;
+  for (const std::string& fen : walkPositions()) {
+    setup(fen);
+    int node = 0;
+    walkTree(2, [&](int) {
+      if (node++ % 23 != 0) return;
+      Seen s;
+      s.position = EvalCase{fenOf(), pos.castled, pos.reversible[pos.ply]};
+      s.score = evaluate();
+      seen.push_back(s);
+    });
+  }
+  ASSERT_GT(seen.size(), 50u);
+  for (const Seen& s : seen) {
+    setupCase(s.position);
+    EXPECT_EQ(evaluate(), s.score) << s.position.fen;
+  }
+}
+
 TEST(Evaluation, ColourMirrorEvaluatesAlikeFromTheSideToMove) {
   const std::vector<EvalCase> cases = symmetryCases();
   ASSERT_GE(cases.size(), 200u);
