@@ -62,3 +62,4 @@ clean:
 # Benchmarks, run by hand.
 bench: build
 	bench/perft_bench.sh $(BUILD)
+	$(BUILD)/engine/eval_bench

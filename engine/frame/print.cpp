@@ -41,8 +41,8 @@ void printStatistics(double elapsed, std::FILE* out) {
                ratio(s.hashHits, s.hashProbes), s.hashMoves, s.hashUsed);
   std::fprintf(out, "futil:%u efutil:%u red:%u\n", s.futil, s.efutil, s.reductions);
   std::fprintf(out, "ffh:%f\n", ratio(s.failHighsFirst, s.failHighs));
-  std::fprintf(out, "pawnEval:%u pawnEvalHit:%u eff:%f\n", s.pawnEval, s.pawnEvalHits,
-               ratio(s.pawnEvalHits, s.pawnEval));
+  std::fprintf(out, "pawnEval:%u pawnEvalHit:%u eff:%f\n", s.pawnEval, s.pawnEvalHit,
+               ratio(s.pawnEvalHit, s.pawnEval));
   std::fprintf(out, "evalCProbe:%u evalCHits:%u eff:%f\n", s.evalCProbe, s.evalCHits,
                ratio(s.evalCHits, s.evalCProbe));
   std::fprintf(out, "nodes:%u v %.3fs ABnodes:%u Qnodes:%u Qs/all:%f\n", nodeCount, elapsed, nodeCount - s.qnodes,

@@ -10,7 +10,7 @@ struct SearchStats {
   std::uint32_t hashProbes, hashHits, hashMoves, hashUsed;
   std::uint32_t futil, efutil, reductions;
   std::uint32_t failHighs, failHighsFirst;
-  std::uint32_t pawnEval, pawnEvalHits;
+  std::uint32_t pawnEval, pawnEvalHit;
   std::uint32_t evalCProbe, evalCHits;
   std::uint32_t qnodes;
 };

@@ -1,16 +1,43 @@
-// The pawn-structure table: 65536 slots of 72 bytes indexed by the low 16 bits of the pawn
-// key, allocated once at start-up and cleared with every position setup.
+// Pawn structure and its table. Everything here depends on the pawns alone, so the result is
+// kept under the pawn key and reused by every evaluation with the same pawn placement: 65536
+// slots of 72 bytes indexed by the low 16 bits of the key, allocated once at start-up and
+// cleared with every position setup. Besides the score it holds the per-file and per-wing
+// facts that king safety and the piece terms read.
 #pragma once
 
 #include <cstdint>
 
+#include "engine/search/side_view.h"
+
 namespace engine {
 
 constexpr int PAWN_TABLE_SLOTS = 65536;
+constexpr int KING_WING = 0;   // storm[side][KING_WING]: files f-h
+constexpr int QUEEN_WING = 1;  // files a-c
+constexpr int MAJORITY_QUEEN = 0;  // majority[MAJORITY_QUEEN]: files a-d
+constexpr int MAJORITY_KING = 1;   // files e-h
+constexpr int MAJORITY_EVEN = 8;
+
+struct PawnInfo {
+  std::int32_t score;  // White minus Black
+  std::uint8_t passedFiles[2];     // bit f: the side has a passed pawn on file f
+  std::uint8_t candidateFiles[2];  // bit f: a candidate passed pawn
+  std::uint8_t minRankWhite;       // lowest rank of a White pawn, 7 when none
+  std::uint8_t maxRankBlack;       // highest rank of a Black pawn, 0 when none
+  std::uint8_t fileMask[2];        // bit f: the side has a pawn on file f
+  std::uint8_t shieldKing[2], shieldQueen[2], shieldCentre[2];  // shield defects by the side's wing
+  std::uint8_t storm[2][2];        // [side whose king][wing]: 0..21, higher = enemy pawns closer
+  std::uint8_t majority[2];        // 8 + White pawns - Black pawns on a-d, and on e-h
+  SquareSet weak[2];               // the side's weak pawns
+  SquareSet outposts[2];           // squares the side's pieces can hold for good
+
+  bool operator==(const PawnInfo&) const = default;
+};
 
 struct PawnEntry {
   std::uint32_t key;
-  std::uint32_t words[17];
+  std::uint32_t spare[3];  // keeps the slot at the 72 bytes the start-up banner reports
+  PawnInfo info;
 };
 static_assert(sizeof(PawnEntry) == 72);
 constexpr int PAWN_TABLE_BYTES = PAWN_TABLE_SLOTS * static_cast<int>(sizeof(PawnEntry));
@@ -20,5 +47,13 @@ extern PawnEntry* pawnTable;
 [[nodiscard]] bool pawnTableAllocate();
 void pawnTableFree();
 void pawnTableClear();
+
+// The pawn facts of the current position: from the table when its slot holds the pawn key
+// (counted in stats.pawnEvalHit), else computed and stored. Every call counts in
+// stats.pawnEval.
+const PawnInfo& pawnLookup();
+
+// The same facts computed from the board, bypassing the table.
+void computePawnInfo(PawnInfo& info);
 
 }  // namespace engine

@@ -17,6 +17,7 @@
 #include "engine/frame/movegen.h"
 #include "engine/frame/position.h"
 #include "engine/search/eval.h"
+#include "engine/search/pawns.h"
 
 namespace engine::test {
 
@@ -62,6 +63,7 @@ inline void initTables() {
   initAttackTables();
   useBuiltinKeys();
   buildEvalTables();
+  if (!pawnTableAllocate()) std::abort();
   done = true;
 }
 
