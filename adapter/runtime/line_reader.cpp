@@ -12,6 +12,10 @@ namespace {
 // stop() then ends the thread well within its one-second bound.
 constexpr int POLL_SLICE_MS = 50;
 
+// A peer that never ends its line must not exhaust our memory: beyond this the rest of the
+// line is dropped, and the line is delivered when its line feed comes.
+constexpr std::size_t MAX_LINE = std::size_t{1} << 20;
+
 }  // namespace
 
 LineReader::~LineReader() { stop(); }
@@ -57,7 +61,7 @@ void LineReader::run() {
         }
         line.clear();
         if (stopFlag_) return;
-      } else if (c != '\r') {
+      } else if (c != '\r' && line.size() < MAX_LINE) {
         line += c;
       }
     }

@@ -1,6 +1,6 @@
 // Turns a byte stream into lines handed to a callback on a thread of its own.
 // Carriage returns are dropped; a last line without a line feed is never
-// delivered. Lines have no length limit.
+// delivered. A line keeps its first 1 MiB; the rest of it is dropped.
 #pragma once
 #include <atomic>
 #include <functional>

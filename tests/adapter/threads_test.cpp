@@ -64,7 +64,8 @@ TEST(LineReader, LinesCarriageReturnsAndEndCodes) {
   });
   ASSERT_TRUE(reader.start(0));
   p.write("uci\r\nisr");
-  p.write("eady\r\n\nlong " + std::string(100000, 'x') + "\nunterminated");
+  // Larger than the pipe: the running reader drains it as we write.
+  p.write("eady\r\n\nlong " + std::string(3 << 20, 'x') + "\nunterminated");
   p.closeWrite();
   ASSERT_TRUE(WaitEnded(reader.thread(), 3000));
   EXPECT_EQ(reader.exitCode(), 109);
@@ -73,7 +74,7 @@ TEST(LineReader, LinesCarriageReturnsAndEndCodes) {
   EXPECT_EQ(lines[0], "uci");
   EXPECT_EQ(lines[1], "isready");
   EXPECT_EQ(lines[2], "");
-  EXPECT_EQ(lines[3].size(), 100005u);
+  EXPECT_EQ(lines[3].size(), std::size_t{1} << 20);
   reader.stop();
 }
 
