@@ -339,6 +339,8 @@ TEST(Translation, StatusRequestsDuringAnalysis) {
   EXPECT_EQ(s.gui("info time"), "info time 1500 nodes 2000 nps 1333 depth 4 currmovenumber 13 currmove d2d4");
   s.send("stop");
   s.gui("bestmove");
+  // A "." already on its way when stop came may still arrive; after that, none.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
   s.engineLines();
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));
   const Lines after = s.engineLines();
