@@ -1,7 +1,14 @@
 #include "engine/frame/print.h"
 
+#include <string>
+
+#include "engine/frame/clock.h"
+#include "engine/frame/console.h"
+#include "engine/frame/log.h"
 #include "engine/frame/makemove.h"
+#include "engine/frame/os_console.h"
 #include "engine/frame/stats.h"
+#include "engine/search/root.h"
 
 namespace engine {
 
@@ -11,6 +18,21 @@ constexpr char BOARD_LETTERS[PIECE_CODES + 1] = "PJSVDK*kdvsjp";
 
 // A ratio with nothing to divide by prints as 0 rather than nan or inf.
 double ratio(double part, double whole) { return whole != 0.0 ? part / whole : 0.0; }
+
+int wholeSecondsTimes100() { return static_cast<int>(elapsedSeconds()) * 100; }
+
+// "depth score time nodes " and the variation, each move followed by a blank; while
+// pondering the variation starts with the move pondered on.
+std::string thinkingLine(int centiseconds) {
+  const SearchResult& r = publishedResult();
+  char head[64];
+  std::snprintf(head, sizeof head, "%d %d %d %d ", r.depth, r.score, centiseconds, static_cast<int>(nodeCount));
+  std::string line = head;
+  if (control.pondering && pos.gamePly > 0) line += moveToText(pos.history[pos.gamePly - 1].move) + " ";
+  for (int i = 0; i < r.length; ++i) line += moveToText(r.pv[i]) + " ";
+  line += "\n";
+  return line;
+}
 
 }  // namespace
 
@@ -48,6 +70,35 @@ void printStatistics(double elapsed, std::FILE* out) {
   std::fprintf(out, "nodes:%u v %.3fs ABnodes:%u Qnodes:%u Qs/all:%f\n", nodeCount, elapsed, nodeCount - s.qnodes,
                s.qnodes, ratio(s.qnodes, nodes));
   std::fprintf(out, "nps:%.3f\n", ratio(nodes, elapsed));
+}
+
+void printThinking(bool arrow) {
+  if (!control.searchOutput) return;
+  if (control.pondering || control.postMode == POST_XBOARD) {
+    const int centiseconds =
+        control.pondering ? wholeSecondsTimes100() : static_cast<int>(elapsedSeconds() * 100.0);
+    const std::string line = thinkingLine(centiseconds);
+    // Straight to the descriptor, so it is not held up; buffered replies go first.
+    std::fflush(stdout);
+    writeOutput(line.data(), static_cast<int>(line.size()));
+  } else if (control.postMode == POST_CONSOLE) {
+    const SearchResult& r = mainResult;
+    std::printf("%d ", r.depth);
+    if (arrow) std::printf("-> ");
+    std::printf("%.2f %.3f %d ", r.score / 100.0, elapsedSeconds(), static_cast<int>(nodeCount));
+    for (int i = 0; i < r.length; ++i) std::printf("%s ", moveToText(r.pv[i]).c_str());
+    std::printf("\n");
+  }
+}
+
+void logIteration() {
+  if (!control.searchOutput) return;
+  const std::string line = (control.pondering ? "ponder<-:" : "xboard<-:") + thinkingLine(wholeSecondsTimes100());
+  if (std::FILE* file = std::fopen(LOG_FILE, "a")) {
+    std::fwrite(line.data(), 1, line.size(), file);
+    std::fclose(file);
+  }
+  std::fflush(stdout);
 }
 
 }  // namespace engine
