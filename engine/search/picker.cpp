@@ -99,7 +99,7 @@ struct Exchange {
   void addHidden(int sq) {
     const AttackDir& info = attackInfo(square - sq);
     if (!(info.flags & LINES)) return;
-    const int outward = -info.step;
+    const int outward = info.step;  // on past sq, away from the target
     int s = sq + outward;
     while (onBoard(s) && (pos.board[s] == EMPTY || gone[s])) s += outward;
     if (onBoard(s) && isSliderFor(pos.board[s], info.flags & LINES)) add(s);

@@ -63,7 +63,7 @@ void publishAnyLegalMove() {
 SearchResult& publishedResult() { return control.pondering ? ponderResult : mainResult; }
 
 void iterate(int maxDepth) {
-  mainResult.length = 0;
+  mainResult = SearchResult{};
   int depth = FIRST_ITERATION;
   do {
     thinkIteration(depth);

@@ -68,6 +68,11 @@ bool enoughMaterial() {
   return true;
 }
 
+bool nullMoveAllowed(int depth, int beta, int flags, bool tableAllows) {
+  return (flags & NULL_OK) && !tree.followPv && depth >= 2 && pos.ply >= 2 && tableAllows && !inCheckHere() &&
+         hasPieces(pos.side) && beta > -NULL_MOVE_LIMIT && beta < NULL_MOVE_LIMIT;
+}
+
 void pollPoint() {
   if ((nodeCount & POLL_MASK) != 0) return;
   pollInput();
@@ -185,8 +190,7 @@ int searchNode(int depth, int alpha, int beta, int flags, int acc) {
   if (ttMove) ++stats.hashMoves;
 
   // null move
-  if ((flags & NULL_OK) && !tree.followPv && depth >= 2 && p >= 2 && nullAllowed && !inCheckNow &&
-      hasPieces(pos.side) && beta > -NULL_MOVE_LIMIT && beta < NULL_MOVE_LIMIT) {
+  if (nullMoveAllowed(depth, beta, flags, nullAllowed)) {
     makeNullMove();
     tree.ply[p + 1].inCheck = CHECK_UNKNOWN;
     int v;

@@ -65,6 +65,10 @@ inline int sideSum() { return pos.side == WHITE ? pos.material : -pos.material; 
 // Whether futility pruning and the lazy stand pat can trust the material on the board.
 bool enoughMaterial();
 
+// Whether a null move may be tried at the current node (tableAllows: the probe did not say a
+// shallower search already failed low here).
+bool nullMoveAllowed(int depth, int beta, int flags, bool tableAllows);
+
 // Checks the clock and the input every POLL_MASK + 1 nodes; throws SearchAborted when the
 // search has to stop.
 void pollPoint();

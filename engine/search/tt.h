@@ -34,7 +34,8 @@ void ttFree();
 void ttClear();
 
 // Probe results besides the flag bits above.
-enum TtProbe { TT_MISS = 1, TT_NO_NULL = 0x10 };
+constexpr int TT_MISS = 1;
+constexpr int TT_NO_NULL = 0x10;  // a null move is pointless here
 constexpr int TT_HISTORY_DEPTH = 64;
 
 // Probes for the current position at the current search ply. Returns TT_MISS, TT_GAME_HISTORY
