@@ -69,6 +69,8 @@ struct KillerSlot {
 };
 extern std::array<KillerSlot, MAX_PLY + 2> killers;
 void killersClear();
+// After a game move the killers of ply p + 2 serve at ply p.
+void killersShift();
 void killerUpdate(Move move);
 
 // Good and tried counters by (piece slot, target square).

@@ -193,6 +193,7 @@ int searchNode(int depth, int alpha, int beta, int flags, int acc) {
   if (nullMoveAllowed(depth, beta, flags, nullAllowed)) {
     makeNullMove();
     tree.ply[p + 1].inCheck = CHECK_UNKNOWN;
+    tree.ply[p + 1].capturedValue = 0;
     int v;
     if (depth - NULL_REDUCTION <= 0) {
       v = -quiescence(-beta, 1 - beta, 2);
