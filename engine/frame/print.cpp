@@ -1,7 +1,5 @@
 #include "engine/frame/print.h"
 
-#include <string>
-
 #include "engine/frame/clock.h"
 #include "engine/frame/console.h"
 #include "engine/frame/log.h"
@@ -21,16 +19,31 @@ double ratio(double part, double whole) { return whole != 0.0 ? part / whole : 0
 
 int wholeSecondsTimes100() { return static_cast<int>(elapsedSeconds()) * 100; }
 
-// "depth score time nodes " and the variation, each move followed by a blank; while
-// pondering the variation starts with the move pondered on.
-std::string thinkingLine(int centiseconds) {
+// Room for the head, the move pondered on and a full variation of 6-byte moves.
+constexpr int THINKING_BYTES = 96 + (MAX_PLY + 1) * 6;
+
+struct ThinkingLine {
+  char text[THINKING_BYTES];
+  int length;
+};
+
+// "depth score time nodes " and the variation, each move followed by a blank, after an
+// optional prefix; while pondering the variation starts with the move pondered on. Built in
+// place: the search allocates nothing.
+ThinkingLine thinkingLine(const char* prefix, int centiseconds) {
   const SearchResult& r = publishedResult();
-  char head[64];
-  std::snprintf(head, sizeof head, "%d %d %d %d ", r.depth, r.score, centiseconds, static_cast<int>(nodeCount));
-  std::string line = head;
-  if (control.pondering && pos.gamePly > 0) line += moveToText(pos.history[pos.gamePly - 1].move) + " ";
-  for (int i = 0; i < r.length; ++i) line += moveToText(r.pv[i]) + " ";
-  line += "\n";
+  ThinkingLine line;
+  line.length = std::snprintf(line.text, sizeof line.text, "%s%d %d %d %d ", prefix, r.depth, r.score,
+                              centiseconds, static_cast<int>(nodeCount));
+  auto append = [&](Move m) {
+    char move[6];
+    moveToText(m, move);
+    for (const char* c = move; *c; ++c) line.text[line.length++] = *c;
+    line.text[line.length++] = ' ';
+  };
+  if (control.pondering && pos.gamePly > 0) append(pos.history[pos.gamePly - 1].move);
+  for (int i = 0; i < r.length && i < MAX_PLY; ++i) append(r.pv[i]);
+  line.text[line.length++] = '\n';
   return line;
 }
 
@@ -77,10 +90,10 @@ void printThinking(bool arrow) {
   if (control.pondering || control.postMode == POST_XBOARD) {
     const int centiseconds =
         control.pondering ? wholeSecondsTimes100() : static_cast<int>(elapsedSeconds() * 100.0);
-    const std::string line = thinkingLine(centiseconds);
+    const ThinkingLine line = thinkingLine("", centiseconds);
     // Straight to the descriptor, so it is not held up; buffered replies go first.
     std::fflush(stdout);
-    writeOutput(line.data(), static_cast<int>(line.size()));
+    writeOutput(line.text, line.length);
   } else if (control.postMode == POST_CONSOLE) {
     const SearchResult& r = mainResult;
     std::printf("%d ", r.depth);
@@ -93,9 +106,9 @@ void printThinking(bool arrow) {
 
 void logIteration() {
   if (!control.searchOutput) return;
-  const std::string line = (control.pondering ? "ponder<-:" : "xboard<-:") + thinkingLine(wholeSecondsTimes100());
+  const ThinkingLine line = thinkingLine(control.pondering ? "ponder<-:" : "xboard<-:", wholeSecondsTimes100());
   if (std::FILE* file = std::fopen(LOG_FILE, "a")) {
-    std::fwrite(line.data(), 1, line.size(), file);
+    std::fwrite(line.text, 1, static_cast<std::size_t>(line.length), file);
     std::fclose(file);
   }
   std::fflush(stdout);

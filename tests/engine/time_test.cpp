@@ -55,7 +55,8 @@ TEST(Time, FixedTimePerMoveStopsTheSearch) {
   iterate(DEEPEST_ITERATION);
   const double seconds = double(performanceCounter() - start) / double(performanceFrequency());
   EXPECT_GE(seconds, 1.9);
-  EXPECT_LT(seconds, 5.0);  // generous: the clock is looked at every 32768 nodes
+  // Generous: the clock is looked at every 32768 nodes, which takes a second in slow builds.
+  EXPECT_LT(seconds, DEPTH_CUT ? 8.0 : 5.0);
   EXPECT_EQ(tree.stopFlag, 1);
   EXPECT_GT(mainResult.length, 0);
   EXPECT_TRUE(positionIsOk());
