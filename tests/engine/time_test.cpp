@@ -44,6 +44,45 @@ TEST(Time, BudgetsFollowTheLevel) {
   EXPECT_FALSE(pastThreeQuarters());
 }
 
+TEST(Time, OvertimeOnlyWhileTheSearchAsksForItAndTheClockAllows) {
+  searchDefaults();
+  setup(START_FEN);
+  parseLevel("40 5 0");
+  const std::int64_t second = performanceFrequency();
+  struct Case {
+    int mode, extension, clock, gamePly;
+    int startAgo, deadlineAgo;  // seconds before now
+    int timeUp;
+  };
+  const Case cases[] = {
+      {TIME_PER_MOVE, 1, 50000, 0, 10, 1, 1},
+      {TIME_PER_MOVE, 0, 50000, 0, 10, -1, 0},          // deadline not reached
+      {TIME_INCREMENTAL, 0, 50000, 0, 10, 1, 1},
+      {TIME_INCREMENTAL, 1, 50000, 0, 10, 1, 0},        // half the budget again is allowed
+      {TIME_INCREMENTAL, 1, 300, 0, 10, 1, 1},          // but not on a low clock
+      {TIME_INCREMENTAL, 1, 50000, 0, 20, 12, 1},       // and not beyond the half
+      {TIME_MOVES_PER_PERIOD, 1, 50000, 0, 10, 1, 0},
+      {TIME_MOVES_PER_PERIOD, 1, 50000, 76, 10, 1, 1},  // two moves left in the period
+      {TIME_MOVES_PER_PERIOD, 0, 50000, 0, 10, 1, 1},
+      {TIME_FIXED_DEPTH, 0, 50000, 0, 10, 1, 0},
+  };
+  for (const Case& c : cases) {
+    timeControl.mode = c.mode;
+    timeControl.engineClock = c.clock;
+    pos.gamePly = c.gamePly;
+    const std::int64_t now = performanceCounter();
+    searchClock.moveStart = now - c.startAgo * second;
+    searchClock.deadline = now - c.deadlineAgo * second;
+    searchClock.extensionAllowed = c.extension;
+    searchClock.timeUp = 0;
+    checkTime();
+    EXPECT_EQ(searchClock.timeUp, c.timeUp) << c.mode << " " << c.extension << " " << c.clock;
+    EXPECT_TRUE(pastThreeQuarters() || c.deadlineAgo < 0);
+  }
+  pos.gamePly = 0;
+  searchClock.extensionAllowed = 0;
+}
+
 TEST(Time, FixedTimePerMoveStopsTheSearch) {
   searchDefaults();
   setup(MIDDLE_GAME);
