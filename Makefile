@@ -63,3 +63,4 @@ clean:
 bench: build
 	bench/perft_bench.sh $(BUILD)
 	$(BUILD)/engine/eval_bench
+	$(BUILD)/run/Zelvik bench

@@ -1,6 +1,15 @@
-#include "engine/frame/console.h"
+#include <cstring>
 
-int main() {
+#include "engine/frame/console.h"
+#include "engine/frame/text.h"
+#include "engine/search/bench.h"
+
+int main(int argc, char** argv) {
+  if (argc >= 2 && std::strcmp(argv[1], "bench") == 0) {
+    bool ok = false;
+    const int depth = argc >= 3 ? engine::textToInt(argv[2], &ok) : 0;
+    return engine::benchMain(ok && depth >= 1 && depth <= engine::DEEPEST_ITERATION ? depth : engine::BENCH_DEPTH);
+  }
   if (!engine::startUp()) return 1;
   return engine::consoleLoop();
 }

@@ -1,7 +1,12 @@
-// Time-control state set by the controller's commands ("sd", "st", "level", "time").
+// Time-control state set by the controller's commands ("sd", "st", "level", "time"), the
+// deadline of the move being searched, and the preparation every search starts with. Times
+// are ticks of the monotonic performance counter.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
+
+#include "engine/frame/os_console.h"
 
 namespace engine {
 
@@ -13,11 +18,34 @@ struct TimeControl {
   int movesPerPeriod = 0;
   int baseSeconds = 0;     // kept, not used by the budget
   int engineClock = 0;     // centiseconds
+  int opponentClock = 0;   // centiseconds, kept, not used by the budget
 };
 extern TimeControl timeControl;
+
+struct SearchClock {
+  std::int64_t frequency = performanceFrequency();  // ticks per second
+  std::int64_t moveStart = 0;
+  std::int64_t deadline = 0;
+  int timeUp = 0;              // the running search must stop
+  int extensionAllowed = 0;    // the search asks for more time: its score is dropping
+};
+extern SearchClock searchClock;
 
 // The text after "level ": moves per period, base time as minutes or minutes:seconds, and
 // the increment in seconds. Missing or unreadable fields count as 0.
 void parseLevel(std::string_view text);
+
+// Whole seconds this move may take under the current mode (modes with a deadline only).
+int moveBudgetSeconds();
+// Sets the move start and, in the modes that have one, the deadline.
+void startClock();
+// Raises timeUp once the deadline has passed and no extension applies.
+void checkTime();
+bool pastThreeQuarters();
+double elapsedSeconds();
+
+// Counters, killers, history, pawn table, clock, game-history entries and the game stage: run
+// before every search, ponder search and analysis pass.
+void prepareSearch();
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #include "engine/frame/console.h"
 
 #include "engine/frame/clock.h"
+#include "engine/frame/input.h"
 #include "engine/frame/keys.h"
 #include "engine/frame/log.h"
 #include "engine/frame/makemove.h"
@@ -10,8 +11,12 @@
 #include "engine/frame/print.h"
 #include "engine/frame/settings.h"
 #include "engine/frame/text.h"
+#include "engine/frame/os_console.h"
+#include "engine/search/bench.h"
 #include "engine/search/eval.h"
 #include "engine/search/pawns.h"
+#include "engine/search/picker.h"
+#include "engine/search/search.h"
 #include "engine/search/tt.h"
 
 namespace engine {
@@ -71,13 +76,17 @@ bool startUp() {
     useBuiltinKeys();
   }
   ttClear();
+  clearPv();
+  killersClear();
   buildEvalTables();
   if (!pawnTableAllocate()) {
     std::fprintf(stderr, "Cannot allocate the pawn table\n");
     ttFree();
     return false;
   }
+  inputReset();
   logTruncate();
+  searchClock.frequency = performanceFrequency();
   control.inXboardMode = 0;
   const bool ok = setupFromFen(START_FEN);
   (void)ok;  // the start text is always accepted
@@ -89,15 +98,7 @@ void freeTables() {
   pawnTableFree();
 }
 
-bool readLine(std::FILE* in, std::string& line) {
-  line.clear();
-  int c;
-  while ((c = std::fgetc(in)) != EOF && c != '\n')
-    if (static_cast<int>(line.size()) < CONSOLE_LINE_BYTES - 1) line.push_back(static_cast<char>(c));
-  if (c == EOF && line.empty()) return false;
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  return true;
-}
+bool readLine(std::string& line) { return readInputLine(line, CONSOLE_LINE_BYTES - 1); }
 
 bool consoleCommand(std::string_view line, std::FILE* out) {
   std::string_view rest = line;
@@ -137,6 +138,10 @@ bool consoleCommand(std::string_view line, std::FILE* out) {
     if (!setupFromFen(args)) std::fputs("Illegal position\n", out);
   } else if (word == "perft") {
     runPerft(args, out);
+  } else if (word == "bench") {
+    bool ok = false;
+    const int depth = textToInt(args, &ok);
+    runBench(ok && depth >= 1 && depth <= DEEPEST_ITERATION ? depth : BENCH_DEPTH, out);
   } else if (word == "level") {
     parseLevel(args);
   } else if (word == "reset") {
@@ -160,7 +165,7 @@ int consoleLoop() {
   std::string line;
   for (;;) {
     // The engine's own moves need the search; until it is there, its turn waits for input.
-    if (!readLine(stdin, line)) break;  // end of input ends the program like "quit"
+    if (!readLine(line)) break;  // end of input ends the program like "quit"
     if (!consoleCommand(line)) break;
   }
   freeTables();

@@ -13,12 +13,18 @@ constexpr int START_MAX_DEPTH = 10;
 constexpr int DEEPEST_ITERATION = 62;
 constexpr int CONSOLE_LINE_BYTES = 256;
 
+enum PostMode { POST_NONE = 0, POST_CONSOLE = 1, POST_XBOARD = 2 };
+
 struct Controller {
   bool enginePlaysWhite = false;
   bool enginePlaysBlack = false;
   int maxDepth = START_MAX_DEPTH;
   int inXboardMode = 0;
-  int postMode = 1;
+  int postMode = POST_CONSOLE;
+  int pondering = 0;  // a ponder search is running
+  int analysing = 0;  // an analysis pass is running
+  // Thinking lines and iteration records; off while the benchmark runs.
+  bool searchOutput = true;
 };
 extern Controller control;
 
@@ -27,9 +33,10 @@ extern Controller control;
 [[nodiscard]] bool startUp();
 void freeTables();
 
-// Reads one line of at most CONSOLE_LINE_BYTES - 1 characters, without its line end; the rest
-// of a longer line is read and dropped. False at end of input.
-bool readLine(std::FILE* in, std::string& line);
+// Reads one line of standard input (through the shared pending input) of at most
+// CONSOLE_LINE_BYTES - 1 characters, without its line end; the rest of a longer line is read
+// and dropped. False at end of input.
+bool readLine(std::string& line);
 
 // Runs one console command line. Returns false when the program is to end.
 bool consoleCommand(std::string_view line, std::FILE* out = stdout);

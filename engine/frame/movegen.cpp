@@ -50,24 +50,6 @@ inline bool sliderAttacks(int from, int target, int lineFlags) {
   return (info.flags & lineFlags) && rayClear(target, from, info.step);
 }
 
-// True when the piece on sq stands on a line from kingSq with nothing between them and the
-// first piece beyond it is a slider of sliderSide moving along that kind of line. With
-// sliderSide the enemy this is a pin; with the own side, a discovered-check candidate.
-bool isOnOpenLine(int sq, int kingSq, int sliderSide) {
-  const AttackDir& info = attackInfo(sq - kingSq);
-  if (!(info.flags & (ATTACK_DIAGONAL | ATTACK_ORTHOGONAL))) return false;
-  const int outward = -info.step;  // from the king toward sq
-  for (int s = kingSq + outward; s != sq; s += outward)
-    if (pos.board[s] != EMPTY) return false;
-  int s = sq + outward;
-  while (onBoard(s) && pos.board[s] == EMPTY) s += outward;
-  if (!onBoard(s)) return false;
-  const int code = pos.board[s];
-  const int queen = sliderSide == WHITE ? WQ : BQ;
-  const int line = (info.flags & ATTACK_DIAGONAL) ? (sliderSide == WHITE ? WB : BB) : (sliderSide == WHITE ? WR : BR);
-  return code == queen || code == line;
-}
-
 template <int Side>
 inline Move* addPromotions(Move* out, int from, int to) {
   const int captured = pos.board[to];
@@ -531,6 +513,21 @@ bool isSquareAttacked(int square, int bySide) {
 bool inCheck() { return isSquareAttacked(kingSquare(pos.side), pos.side ^ 1); }
 
 bool leftKingSafe() { return !isSquareAttacked(kingSquare(pos.side ^ 1), pos.side); }
+
+bool isOnOpenLine(int sq, int kingSq, int sliderSide) {
+  const AttackDir& info = attackInfo(sq - kingSq);
+  if (!(info.flags & (ATTACK_DIAGONAL | ATTACK_ORTHOGONAL))) return false;
+  const int outward = -info.step;  // from the king toward sq
+  for (int s = kingSq + outward; s != sq; s += outward)
+    if (pos.board[s] != EMPTY) return false;
+  int s = sq + outward;
+  while (onBoard(s) && pos.board[s] == EMPTY) s += outward;
+  if (!onBoard(s)) return false;
+  const int code = pos.board[s];
+  const int queen = sliderSide == WHITE ? WQ : BQ;
+  const int line = (info.flags & ATTACK_DIAGONAL) ? (sliderSide == WHITE ? WB : BB) : (sliderSide == WHITE ? WR : BR);
+  return code == queen || code == line;
+}
 
 Move* generateAll(Move* list) {
   return pos.side == WHITE ? generateAllFor<WHITE>(list) : generateAllFor<BLACK>(list);

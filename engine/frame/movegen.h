@@ -36,6 +36,11 @@ bool isSquareAttacked(int square, int bySide);
 bool inCheck();
 bool leftKingSafe();  // right after makeMove: the side that moved left its king safe
 
+// True when the piece on sq stands on a line from kingSq with nothing between them and the
+// first piece beyond it is a slider of sliderSide moving along that kind of line. With
+// sliderSide the enemy this is a pin; with the own side, a discovered-check candidate.
+bool isOnOpenLine(int sq, int kingSq, int sliderSide);
+
 Move* generateAll(Move* list);
 Move* generateQuiet(Move* list);
 Move* generateCaptures(Move* list);

@@ -12,4 +12,11 @@ std::int64_t performanceFrequency();
 // Bytes waiting on standard input without blocking; 0 when none or unknown.
 int bytesWaitingOnInput();
 
+// Reads up to capacity bytes of standard input, blocking until some arrive. Returns the count,
+// 0 at end of input or on an error.
+int readInputBytes(char* buffer, int capacity);
+
+// Writes straight to standard output's descriptor, past any stream buffer.
+void writeOutput(const char* text, int length);
+
 }  // namespace engine

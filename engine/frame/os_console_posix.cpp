@@ -1,5 +1,6 @@
 #include "engine/frame/os_console.h"
 
+#include <errno.h>
 #include <sys/ioctl.h>
 #include <time.h>
 #include <unistd.h>
@@ -18,6 +19,26 @@ int bytesWaitingOnInput() {
   int waiting = 0;
   if (ioctl(STDIN_FILENO, FIONREAD, &waiting) != 0) return 0;
   return waiting;
+}
+
+int readInputBytes(char* buffer, int capacity) {
+  for (;;) {
+    const ssize_t n = read(STDIN_FILENO, buffer, static_cast<size_t>(capacity));
+    if (n >= 0) return static_cast<int>(n);
+    if (errno != EINTR) return 0;
+  }
+}
+
+void writeOutput(const char* text, int length) {
+  while (length > 0) {
+    const ssize_t n = write(STDOUT_FILENO, text, static_cast<size_t>(length));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return;  // a closed pipe: nobody is listening any more
+    }
+    text += n;
+    length -= static_cast<int>(n);
+  }
 }
 
 }  // namespace engine

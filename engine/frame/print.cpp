@@ -1,7 +1,12 @@
 #include "engine/frame/print.h"
 
+#include "engine/frame/clock.h"
+#include "engine/frame/console.h"
+#include "engine/frame/log.h"
 #include "engine/frame/makemove.h"
+#include "engine/frame/os_console.h"
 #include "engine/frame/stats.h"
+#include "engine/search/root.h"
 
 namespace engine {
 
@@ -11,6 +16,36 @@ constexpr char BOARD_LETTERS[PIECE_CODES + 1] = "PJSVDK*kdvsjp";
 
 // A ratio with nothing to divide by prints as 0 rather than nan or inf.
 double ratio(double part, double whole) { return whole != 0.0 ? part / whole : 0.0; }
+
+int wholeSecondsTimes100() { return static_cast<int>(elapsedSeconds()) * 100; }
+
+// Room for the head, the move pondered on and a full variation of 6-byte moves.
+constexpr int THINKING_BYTES = 96 + (MAX_PLY + 1) * 6;
+
+struct ThinkingLine {
+  char text[THINKING_BYTES];
+  int length;
+};
+
+// "depth score time nodes " and the variation, each move followed by a blank, after an
+// optional prefix; while pondering the variation starts with the move pondered on. Built in
+// place: the search allocates nothing.
+ThinkingLine thinkingLine(const char* prefix, int centiseconds) {
+  const SearchResult& r = publishedResult();
+  ThinkingLine line;
+  line.length = std::snprintf(line.text, sizeof line.text, "%s%d %d %d %d ", prefix, r.depth, r.score,
+                              centiseconds, static_cast<int>(nodeCount));
+  auto append = [&](Move m) {
+    char move[6];
+    moveToText(m, move);
+    for (const char* c = move; *c; ++c) line.text[line.length++] = *c;
+    line.text[line.length++] = ' ';
+  };
+  if (control.pondering && pos.gamePly > 0) append(pos.history[pos.gamePly - 1].move);
+  for (int i = 0; i < r.length && i < MAX_PLY; ++i) append(r.pv[i]);
+  line.text[line.length++] = '\n';
+  return line;
+}
 
 }  // namespace
 
@@ -48,6 +83,35 @@ void printStatistics(double elapsed, std::FILE* out) {
   std::fprintf(out, "nodes:%u v %.3fs ABnodes:%u Qnodes:%u Qs/all:%f\n", nodeCount, elapsed, nodeCount - s.qnodes,
                s.qnodes, ratio(s.qnodes, nodes));
   std::fprintf(out, "nps:%.3f\n", ratio(nodes, elapsed));
+}
+
+void printThinking(bool arrow) {
+  if (!control.searchOutput) return;
+  if (control.pondering || control.postMode == POST_XBOARD) {
+    const int centiseconds =
+        control.pondering ? wholeSecondsTimes100() : static_cast<int>(elapsedSeconds() * 100.0);
+    const ThinkingLine line = thinkingLine("", centiseconds);
+    // Straight to the descriptor, so it is not held up; buffered replies go first.
+    std::fflush(stdout);
+    writeOutput(line.text, line.length);
+  } else if (control.postMode == POST_CONSOLE) {
+    const SearchResult& r = mainResult;
+    std::printf("%d ", r.depth);
+    if (arrow) std::printf("-> ");
+    std::printf("%.2f %.3f %d ", r.score / 100.0, elapsedSeconds(), static_cast<int>(nodeCount));
+    for (int i = 0; i < r.length; ++i) std::printf("%s ", moveToText(r.pv[i]).c_str());
+    std::printf("\n");
+  }
+}
+
+void logIteration() {
+  if (!control.searchOutput) return;
+  const ThinkingLine line = thinkingLine(control.pondering ? "ponder<-:" : "xboard<-:", wholeSecondsTimes100());
+  if (std::FILE* file = std::fopen(LOG_FILE, "a")) {
+    std::fwrite(line.text, 1, static_cast<std::size_t>(line.length), file);
+    std::fclose(file);
+  }
+  std::fflush(stdout);
 }
 
 }  // namespace engine

@@ -1,5 +1,7 @@
 // The transposition table: one block of 16-byte slots allocated once at start-up. Key B
-// masked by the slot count indexes it; key A in the slot confirms a match.
+// masked by the slot count indexes it; key A in the slot confirms a match. It also carries the
+// game's own repetition knowledge: before every search the positions since the last
+// irreversible game move become permanent draw entries that no store may overwrite.
 #pragma once
 
 #include <cstdint>
@@ -30,5 +32,19 @@ extern std::uint32_t ttMask;
 [[nodiscard]] bool ttAllocate(std::uint64_t entries);
 void ttFree();
 void ttClear();
+
+// Probe results besides the flag bits above.
+constexpr int TT_MISS = 1;
+constexpr int TT_NO_NULL = 0x10;  // a null move is pointless here
+constexpr int TT_HISTORY_DEPTH = 64;
+
+// Probes for the current position at the current search ply. Returns TT_MISS, TT_GAME_HISTORY
+// (the caller scores a draw), TT_EXACT/TT_UPPER with alpha set or TT_LOWER with beta set (a
+// cutoff), else TT_NO_NULL and/or TT_MATE_THREAT bits. move (if given) receives the slot's
+// move on any key match.
+int ttProbe(int depth, int& alpha, int& beta, Move* move);
+void ttStore(int flags, int depth, int score, Move move);
+// Rewrites the game-history entries from the game record.
+void ttMarkGameHistory();
 
 }  // namespace engine

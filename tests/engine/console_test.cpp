@@ -121,6 +121,24 @@ TEST(Console, ResetForceAndResultRestoreTheStart) {
   EXPECT_EQ(count(run.out, START_BOARD), 3u);
 }
 
+TEST(Console, BenchRunsFromTheConsoleAndLeavesTheGameAlone) {
+  const ProgramRun run = runZelvik("e2e4\nbench 4\nvypis\nquit\n");
+  EXPECT_EQ(run.status, 0);
+  const std::size_t nodes = run.out.find("\nnodes ");
+  ASSERT_NE(nodes, std::string::npos) << run.out;
+  const std::size_t nps = run.out.find("\nnps ", nodes);
+  ASSERT_NE(nps, std::string::npos);
+  EXPECT_NE(run.out.find("|****P***|\n|********|\n|PPPP*PPP|\n", nps), std::string::npos);
+  // The same signature as the command line's, whatever the tables held before.
+  TempDir dir;
+  const std::string command = "'" ZELVIK_EXE "' bench 4 > '" + dir.file("out.txt") + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  const std::string direct = dir.read("out.txt");
+  const std::size_t directNodes = direct.find("\nnodes ");
+  ASSERT_NE(directNodes, std::string::npos);
+  EXPECT_EQ(run.out.substr(nodes, nps - nodes), direct.substr(directNodes, direct.find("\nnps ") - directNodes));
+}
+
 TEST(Console, EndOfInputEndsLikeQuit) {
   const ProgramRun run = runZelvik("e2e4\n");
   EXPECT_EQ(run.status, 0);

@@ -1,0 +1,73 @@
+#include "engine/frame/input.h"
+
+#include "engine/frame/os_console.h"
+
+namespace engine {
+
+std::string pendingInput;
+
+namespace {
+
+constexpr int READ_CHUNK = 4096;
+bool inputEnded = false;
+
+// Blocks for the next bytes; false at end of input.
+bool readMore() {
+  char chunk[READ_CHUNK];
+  const int n = readInputBytes(chunk, READ_CHUNK);
+  if (n <= 0) {
+    inputEnded = true;
+    return false;
+  }
+  pendingInput.append(chunk, static_cast<std::size_t>(n));
+  return true;
+}
+
+}  // namespace
+
+void inputReset() {
+  pendingInput.clear();
+  pendingInput.reserve(INPUT_RESERVE);
+  inputEnded = false;
+}
+
+int readWaitingInput() {
+  int total = 0;
+  for (int waiting = bytesWaitingOnInput(); waiting > 0;) {
+    char chunk[READ_CHUNK];
+    const int n = readInputBytes(chunk, waiting < READ_CHUNK ? waiting : READ_CHUNK);
+    if (n <= 0) break;
+    pendingInput.append(chunk, static_cast<std::size_t>(n));
+    total += n;
+    waiting -= n;
+  }
+  return total;
+}
+
+bool hasInputLine() { return pendingInput.find('\n') != std::string::npos; }
+
+std::string_view firstInputLine() {
+  std::string_view text = pendingInput;
+  std::size_t end = text.find('\n');
+  if (end == std::string_view::npos) end = text.size();
+  std::string_view line = text.substr(0, end);
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  return line;
+}
+
+void dropInputLine() {
+  const std::size_t end = pendingInput.find('\n');
+  pendingInput.erase(0, end == std::string::npos ? pendingInput.size() : end + 1);
+}
+
+bool readInputLine(std::string& line, int maxLength) {
+  while (!hasInputLine() && !inputEnded && readMore()) {
+  }
+  if (pendingInput.empty()) return false;
+  const std::string_view first = firstInputLine();
+  line.assign(first.substr(0, static_cast<std::size_t>(maxLength)));
+  dropInputLine();
+  return true;
+}
+
+}  // namespace engine

@@ -1,0 +1,168 @@
+#include "engine/frame/poll.h"
+
+#include <cstdio>
+#include <string_view>
+
+#include "engine/frame/clock.h"
+#include "engine/frame/console.h"
+#include "engine/frame/input.h"
+#include "engine/frame/log.h"
+#include "engine/frame/settings.h"
+#include "engine/frame/text.h"
+
+namespace engine {
+
+PollResults polled;
+
+namespace {
+
+void logBuffer(const char* label) {
+  if (!settings.log) return;
+  logLine(label);
+  logLine(pendingInput);
+  logLine(std::to_string(pendingInput.size()));
+}
+
+void stopSearch() { searchClock.timeUp = 1; }
+
+// Reads what is waiting and drops blank lines in front, which no poller acts on and which
+// would otherwise hide the command behind them. False when no whole line is pending.
+bool readAndSkipBlank(const char* label) {
+  readWaitingInput();
+  if (pendingInput.empty()) return false;
+  logBuffer(label);
+  while (hasInputLine() && trimLeft(firstInputLine()).empty()) dropInputLine();
+  // A line still on its way is looked at once it is whole.
+  return hasInputLine();
+}
+
+struct Command {
+  std::string_view word;
+  std::string_view args;
+};
+
+Command firstCommand() {
+  std::string_view rest = firstInputLine();
+  const std::string_view word = nextWord(rest);
+  return {word, trimLeft(rest)};
+}
+
+}  // namespace
+
+void pollWhileSearching() {
+  if (!readAndSkipBlank("SbufferPred->:")) return;
+  const Command c = firstCommand();
+  if (c.word == "quit" || c.word == "exit") {
+    polled.search = SEARCH_GOT_EXIT;
+    stopSearch();
+  } else if (c.word == "force") {
+    control.enginePlaysWhite = control.enginePlaysBlack = false;
+    stopSearch();
+  } else if (c.word == "undo" || c.word == "setboard") {
+    stopSearch();
+  } else if (c.word == "new") {
+    polled.search |= SEARCH_GOT_NEW;
+    stopSearch();
+  } else if (c.word == "?") {
+    polled.search |= SEARCH_GOT_STOP;
+    stopSearch();
+    dropInputLine();
+  }
+  logBuffer("search->:");
+  logBuffer("SbufferPo->:");
+}
+
+void pollWhileAnalysing() {
+  if (!readAndSkipBlank("AbufferPred->:")) return;
+  const Command c = firstCommand();
+  if (c.word == ".") {
+  } else if (c.word == "exit" || c.word == "force") {
+    polled.search |= SEARCH_GOT_EXIT;
+    stopSearch();
+  } else if (c.word == "undo") {
+    polled.search |= SEARCH_GOT_UNDO;
+    stopSearch();
+  } else if (c.word == "setboard") {
+    polled.search |= SEARCH_GOT_SETBOARD;
+    polled.analysisArgument.assign(c.args);
+    stopSearch();
+  } else if (c.word == "new") {
+    polled.search |= SEARCH_GOT_NEW;
+    stopSearch();
+  } else if (c.word == "?") {
+    polled.search |= SEARCH_GOT_STOP;
+    stopSearch();
+  } else {
+    polled.search |= SEARCH_GOT_MOVE;
+    polled.analysisArgument.assign(firstInputLine());
+    stopSearch();
+  }
+  logBuffer("analyza->:");
+  dropInputLine();
+  logBuffer("AbufferPo->:");
+}
+
+void pollWhilePondering() {
+  if (!readAndSkipBlank("PbufferPred->:")) return;
+  while (hasInputLine()) {
+    const std::string line(firstInputLine());
+    dropInputLine();
+    std::string_view rest = line;
+    const std::string_view word = nextWord(rest);
+    const std::string_view args = trimLeft(rest);
+    logLine("ponder->:");
+    logLine(line);
+    bool ok = false;
+    if (word.empty()) {
+      continue;
+    } else if (word == "new") {
+      polled.ponder |= PONDER_GOT_NEW;
+      stopSearch();
+      break;
+    } else if (word == "quit") {
+      polled.ponder |= PONDER_GOT_QUIT;
+      stopSearch();
+      break;
+    } else if (word == "level") {
+      parseLevel(args);
+    } else if (word == "time") {
+      const int value = textToInt(args, &ok);
+      if (ok) timeControl.engineClock = value;
+    } else if (word == "otim") {
+      const int value = textToInt(args, &ok);
+      if (ok) timeControl.opponentClock = value;
+    } else if (word == "result") {
+      polled.ponder |= PONDER_GOT_RESULT;
+      stopSearch();
+      break;
+    } else if (word == "force") {
+      polled.ponder |= PONDER_GOT_FORCE;
+      stopSearch();
+      break;
+    } else if (word == "?") {
+      polled.ponder = PONDER_GOT_FORCE;
+      stopSearch();
+    } else if (word == "setboard" || word == "undo") {
+      // ignored while pondering
+    } else if (word == "ping") {
+      std::printf("pong %d\n", textToInt(args));
+      std::fflush(stdout);
+    } else {
+      polled.ponder |= PONDER_GOT_MOVE;
+      polled.ponderMove = line;
+      logLine("copy:");
+      logLine(line);
+      stopSearch();
+      break;
+    }
+  }
+  logBuffer("PbufferPo->:");
+}
+
+void pollInput() {
+  if (control.pondering) pollWhilePondering();
+  else if (control.analysing) pollWhileAnalysing();
+  else if (control.inXboardMode) pollWhileSearching();
+}
+
+}  // namespace engine

@@ -1,0 +1,84 @@
+// Move ordering: the staged move picker of the root and node searches, the ordering scores
+// (also used by the quiescence search), the static exchange evaluation, the legality filter
+// for generated moves, the check test for a move not yet made, the killers and the
+// success-ratio history. Moves are generated lazily, stage by stage, so a node that cuts off
+// early never generates its quiet moves.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "engine/frame/position.h"
+
+namespace engine {
+
+enum PickerStage {
+  STAGE_START = 1,
+  STAGE_LISTED = 2,         // the PV move and the table move
+  STAGE_GOOD_CAPTURES = 3,  // ordering score 20000 or more
+  STAGE_KILLERS = 4,
+  STAGE_QUIET = 5,
+  STAGE_DEFERRED = 6,       // the captures that lose material
+  STAGE_DONE = 7,
+  STAGE_EVASIONS = 10,
+};
+
+constexpr int GOOD_CAPTURE_SCORE = 20000;
+constexpr int PV_MOVE_SCORE = 30000;
+constexpr int LIST_END_SCORE = -30000;
+constexpr int HISTORY_SCALE = 15000;
+
+// Piece values for ordering and exchanges, by piece code.
+constexpr std::array<int, 13> PIECE_VALUE = {100, 300, 300, 500, 900, 30000, 0, 30000, 900, 500, 300, 300, 100};
+
+struct MovePicker {
+  Move moves[MAX_MOVES + 1];
+  int scores[MAX_MOVES + 1];
+  Move deferred[MAX_MOVES + 1];
+  int deferredCount;
+  int count;    // moves in `moves`
+  int index;    // next one to look at
+  int stage;
+  bool inCheck;
+  Move ttMove, pvMove;
+  Move listed[2];
+  int listedCount;
+  Move killers[4];  // this ply's two, then those of two plies nearer the root
+};
+
+// In check, the caller has already generated the evasions into picker.moves.
+void pickerStart(MovePicker& picker, bool inCheck, Move ttMove);
+Move pickerNext(MovePicker& picker);
+
+void scoreMoves(const Move* moves, int* scores);
+// Swaps the highest-scored move of the zero-ended list to the front.
+void selectBest(Move* moves, int* scores);
+// Stable, descending.
+void sortByScore(Move* moves, int* scores);
+
+// Net material for the side making `move` (an ordinary move) after the exchanges on its
+// to-square.
+int staticExchange(Move move);
+// For a side not in check: the move does not leave the own king attacked.
+bool isLegal(Move move);
+bool givesCheck(Move move);
+
+struct KillerSlot {
+  Move move[2];
+  int count[2];
+};
+extern std::array<KillerSlot, MAX_PLY + 2> killers;
+void killersClear();
+// After a game move the killers of ply p + 2 serve at ply p.
+void killersShift();
+void killerUpdate(Move move);
+
+// Good and tried counters by (piece slot, target square).
+constexpr int HISTORY_SLOTS = 768;
+extern std::array<std::uint16_t, HISTORY_SLOTS> historyGoodCount, historyTriedCount;
+void historyReset();
+void historyCutoff(Move move);
+void historyTried(Move move);
+int historyScore(Move move);
+
+}  // namespace engine

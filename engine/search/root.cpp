@@ -1,0 +1,166 @@
+#include "engine/search/root.h"
+
+#include <cassert>
+
+#include "engine/frame/clock.h"
+#include "engine/frame/console.h"
+#include "engine/frame/makemove.h"
+#include "engine/frame/movegen.h"
+#include "engine/frame/print.h"
+#include "engine/search/picker.h"
+#include "engine/search/search.h"
+#include "engine/search/tt.h"
+
+namespace engine {
+
+SearchResult mainResult{}, ponderResult{};
+RootState rootState{FIRST_ITERATION, -INFINITE_SCORE};
+
+namespace {
+
+constexpr int NO_TARGET = 128;
+constexpr int NEAR_EVEN = 100;        // scores within this count as an even game
+constexpr int SMALL_DROP = 15;        // a drop that asks for more time in an even game
+constexpr int LARGE_DROP = 25;        // a drop that asks for more time in any game
+
+// The whole position, kept while an iteration runs: an abort leaves it mid-tree.
+Position snapshot;
+
+// More time while the running iteration falls behind the last completed one.
+void extensionBookkeeping(int v, bool firstMove) {
+  const int prev = rootState.previousScore;
+  const bool even = prev > -NEAR_EVEN && prev < NEAR_EVEN;
+  int& allowed = searchClock.extensionAllowed;
+  if (!allowed) {
+    if (firstMove && ((v + SMALL_DROP <= prev && even) || v + LARGE_DROP <= prev)) allowed = 1;
+  } else if ((v + SMALL_DROP >= prev && even) || v + LARGE_DROP >= prev) {
+    allowed = 0;
+  }
+}
+
+void publish(int score) {
+  SearchResult& r = publishedResult();
+  r.length = tree.pvLength[0];
+  for (int i = 0; i < r.length; ++i) r.pv[i] = tree.pv[0][i];
+  r.score = score;
+  r.depth = rootState.iterationDepth;
+}
+
+// When the very first iteration was stopped before any root move was done, the controller
+// still gets a legal move rather than whatever the last search left behind.
+void publishAnyLegalMove() {
+  Move list[MAX_MOVES];
+  generateAll(list);
+  if (filterLegal(list) == 0) return;
+  mainResult.pv[0] = list[0];
+  mainResult.length = 1;
+  mainResult.score = 0;
+  mainResult.depth = 0;
+}
+
+}  // namespace
+
+SearchResult& publishedResult() { return control.pondering ? ponderResult : mainResult; }
+
+void iterate(int maxDepth) {
+  mainResult = SearchResult{};
+  int depth = FIRST_ITERATION;
+  do {
+    thinkIteration(depth);
+    ++depth;
+  } while (depth <= maxDepth && !tree.stopFlag);
+  if (mainResult.length == 0) publishAnyLegalMove();
+}
+
+void thinkIteration(int depth) {
+  pos.ply = 0;
+  tree.followPv = true;
+  rootState.iterationDepth = depth;
+  tree.stopFlag = 0;
+  searchClock.timeUp = 0;
+
+  pos.runStart[0] = 0;
+  pos.reversible[0] = pos.fifty;
+  PlyState& root = tree.ply[0];
+  root.capturedValue = 0;
+  root.target = NO_TARGET;
+  root.checkPath = 0;
+
+  snapshot = pos;
+  try {
+    rootSearch(depth);
+  } catch (const SearchAborted&) {
+    // The stop flag is set; the unfinished moves of this iteration are lost.
+  }
+  pos = snapshot;
+}
+
+int rootSearch(int depth) {
+  int probeAlpha = -INFINITE_SCORE, probeBeta = INFINITE_SCORE;
+  const int probe = ttProbe(depth, probeAlpha, probeBeta, nullptr);
+  const bool mateThreat = probe != TT_MISS && (probe & TT_MATE_THREAT);
+
+  PlyState& root = tree.ply[0];
+  const bool inCheckNow = inCheck();
+  root.inCheck = inCheckNow ? IN_CHECK : NOT_IN_CHECK;
+  root.checkPath = inCheckNow ? 1 : 0;
+
+  MovePicker picker;
+  bool singleReply = false, twoReplies = false;
+  if (inCheckNow) {
+    const int n = static_cast<int>(generateEvasions(picker.moves) - picker.moves);
+    singleReply = n == 1;
+    twoReplies = n == 2;
+  }
+  pickerStart(picker, inCheckNow, 0);
+
+  int alpha = -INFINITE_SCORE, best = -INFINITE_SCORE;
+  Move bestMove = 0;
+  int movesSearched = 0;
+  bool pvFound = false;
+  const int extensionOnEntry = searchClock.extensionAllowed;
+
+  while (const Move m = pickerNext(picker)) {
+    tree.ply[1].inCheck = CHECK_UNKNOWN;
+    int newDepth = depth - 1;
+    int childAcc = 0;
+    bool extended = false;
+    if (depth < EXTENSION_PLY) childAcc = extendMove(m, 0, singleReply, twoReplies, mateThreat, newDepth, extended);
+    else tree.ply[1].capturedValue = 0;
+
+    makeMove(m);
+    ++movesSearched;
+    int v;
+    if (pvFound) {
+      v = -searchNode(newDepth, -alpha - 1, -alpha, NULL_OK | ZERO_WINDOW, childAcc);
+      if (v > alpha) v = -searchNode(newDepth, -INFINITE_SCORE, -alpha, NULL_OK, childAcc);
+    } else {
+      v = -searchNode(newDepth, -INFINITE_SCORE, -alpha, NULL_OK, childAcc);
+    }
+    unmakeMove(m);
+
+    if (v > best) {
+      extensionBookkeeping(v, movesSearched == 1);
+      best = v;
+      if (v > alpha) {
+        updatePv(0, m);
+        bestMove = m;
+        pvFound = true;
+        alpha = v;
+        publish(v);
+        logIteration();
+        printThinking(false);
+      }
+    }
+  }
+
+  if (movesSearched == 0) return 0;
+  if (!searchClock.extensionAllowed) rootState.previousScore = best;
+  if (extensionOnEntry && searchClock.extensionAllowed) searchClock.extensionAllowed = 0;
+  ttStore(TT_EXACT, depth, best, bestMove);
+  printThinking(true);
+  logIteration();
+  return best;
+}
+
+}  // namespace engine

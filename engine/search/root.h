@@ -1,0 +1,39 @@
+// The search from the root: the iterative-deepening driver, the per-iteration wrapper that
+// snapshots the position and is the one place where an aborted search lands, and the root
+// move loop that publishes the principal variation and the thinking line.
+#pragma once
+
+#include <array>
+
+#include "engine/frame/position.h"
+
+namespace engine {
+
+constexpr int FIRST_ITERATION = 4;
+
+struct SearchResult {
+  std::array<Move, MAX_PLY> pv;
+  int length;
+  int score;
+  int depth;
+};
+// The main search's result; while pondering the root publishes into ponderResult instead.
+extern SearchResult mainResult, ponderResult;
+
+struct RootState {
+  int iterationDepth;
+  int previousScore;  // of the last iteration whose score did not ask for more time
+};
+extern RootState rootState;
+
+// Iterations 4, 5, ... up to maxDepth, until one is abandoned. The move to play is then the
+// first of mainResult's variation.
+void iterate(int maxDepth);
+// One iteration; position and ply are restored afterwards whether it finished or not.
+void thinkIteration(int depth);
+int rootSearch(int depth);
+
+// The result being published to: ponderResult while pondering, else mainResult.
+SearchResult& publishedResult();
+
+}  // namespace engine

@@ -1,0 +1,257 @@
+// Move ordering: the picker's stages and completeness, ordering scores and exchanges, and the
+// check and legality tests for moves not yet made, compared with making the move.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "search_support.h"
+
+namespace engine::test {
+namespace {
+
+constexpr int PICKER_PLY = 4;  // deep enough for the killers of two plies up
+
+struct Picked {
+  Move move;
+  int stage;
+};
+
+std::vector<Picked> pickAll(bool inCheckNow, Move ttMove) {
+  MovePicker picker;
+  if (inCheckNow) generateEvasions(picker.moves);
+  pickerStart(picker, inCheckNow, ttMove);
+  std::vector<Picked> out;
+  while (const Move m = pickerNext(picker)) out.push_back({m, picker.stage});
+  return out;
+}
+
+void setKillers(int ply, Move k1, Move k2) {
+  killers[ply] = KillerSlot{{k1, k2}, {0, 0}};
+}
+
+std::vector<Move> quietOnes(std::vector<Move> moves) {
+  moves.erase(std::remove_if(moves.begin(), moves.end(),
+                             [](Move m) { return !isOrdinary(m) || moveCaptured(m) != EMPTY; }),
+              moves.end());
+  return moves;
+}
+
+std::vector<std::string> pickerPositions() {
+  std::vector<std::string> fens = walkPositions();
+  fens.push_back("r1bqkb1r/pppp1ppp/2n2n2/4p2Q/2B1P3/8/PPPP1PPP/RNB1K1NR w KQkq - 4 4");
+  fens.push_back("rnb1kbnr/pppp1ppp/8/4p3/5PPq/8/PPPPP2P/RNBQKBNR w KQkq - 1 3");  // in check
+  fens.push_back("4k3/8/8/8/1b6/8/3P4/4K3 w - - 0 1");
+  return fens;
+}
+
+TEST(Picker, ReturnsEveryLegalMoveOnceStageByStage) {
+  searchDefaults();
+  for (const std::string& fen : pickerPositions()) {
+    SCOPED_TRACE(fen);
+    setup(fen);
+    pos.ply = PICKER_PLY;
+    historyReset();
+    killersClear();
+    const std::vector<Move> legal = legalMoves();
+    const bool checked = inCheck();
+    const std::vector<Move> quiet = quietOnes(legal);
+    // A PV move, a table move that is also a killer, and killers two plies up.
+    const Move pvMove = legal.empty() ? 0 : legal.back();
+    const Move ttMove = quiet.size() > 1 ? quiet[1] : 0;
+    setKillers(PICKER_PLY, ttMove, quiet.size() > 2 ? quiet[2] : 0);
+    setKillers(PICKER_PLY - 2, quiet.size() > 3 ? quiet[3] : 0, ttMove);
+    tree.pv[0][PICKER_PLY] = pvMove;
+    tree.pvLength[0] = PICKER_PLY + 1;
+    tree.followPv = true;
+
+    const std::vector<Picked> picked = pickAll(checked, ttMove);
+    std::multiset<Move> got, want(legal.begin(), legal.end());
+    for (const Picked& p : picked) got.insert(p.move);
+    EXPECT_EQ(got, want);
+
+    if (checked) {
+      for (const Picked& p : picked) EXPECT_EQ(p.stage, STAGE_EVASIONS);
+      if (!picked.empty()) {
+        EXPECT_EQ(picked[0].move, pvMove);  // the PV move scores highest
+      }
+      continue;
+    }
+    ASSERT_FALSE(picked.empty());
+    EXPECT_EQ(picked[0].move, pvMove);
+    EXPECT_EQ(picked[0].stage, STAGE_LISTED);
+    if (ttMove && ttMove != pvMove) {
+      EXPECT_EQ(picked[1].move, ttMove);
+      EXPECT_EQ(picked[1].stage, STAGE_LISTED);
+    }
+    int lastStage = 0;
+    Move scored[2] = {0, 0};
+    int score[2];
+    for (const Picked& p : picked) {
+      EXPECT_GE(p.stage, lastStage);
+      lastStage = p.stage;
+      scored[0] = p.move;
+      scoreMoves(scored, score);
+      if (p.stage == STAGE_GOOD_CAPTURES) {
+        EXPECT_GE(score[0], GOOD_CAPTURE_SCORE);
+      } else if (p.stage == STAGE_DEFERRED) {
+        EXPECT_LT(score[0], GOOD_CAPTURE_SCORE);
+      } else if (p.stage == STAGE_KILLERS || p.stage == STAGE_QUIET) {
+        EXPECT_TRUE(isQuiet(p.move));
+      }
+    }
+  }
+  tree.followPv = false;
+  pos.ply = 0;
+}
+
+TEST(Picker, CastlingComesFirstAmongQuietMovesAndLosingCapturesLast) {
+  searchDefaults();
+  setup("r3k2r/ppp2ppp/2n5/3q4/8/2N5/PPP2PPP/R3K2R w KQkq - 0 1");
+  pos.ply = PICKER_PLY;
+  historyReset();
+  killersClear();
+  tree.followPv = false;
+  const std::vector<Picked> picked = pickAll(false, 0);
+  auto firstOf = [&](int stage) {
+    for (const Picked& p : picked)
+      if (p.stage == stage) return p.move;
+    return Move{0};
+  };
+  EXPECT_TRUE(isCastling(firstOf(STAGE_QUIET)));
+  // Nc3xd5 wins the queen; nothing else captures.
+  EXPECT_EQ(moveToText(firstOf(STAGE_GOOD_CAPTURES)), "c3d5");
+  pos.ply = 0;
+}
+
+TEST(Ordering, CaptureScoresAndExchanges) {
+  searchDefaults();
+  struct Case {
+    const char* fen;
+    const char* move;
+    int score;     // ordering score
+    int exchange;  // staticExchange
+  };
+  const Case cases[] = {
+      {"4k3/8/8/3n4/4P3/8/8/4K3 w - - 0 1", "e4d5", 20200, 300},              // PxN
+      {"4k3/8/2p5/3n4/8/4N3/8/4K3 w - - 0 1", "e3d5", 20000, 0},              // NxN defended by a pawn
+      {"4k3/8/2p5/3p4/8/8/8/3QK3 w - - 0 1", "d1d5", 19200, -800},            // QxP defended by a pawn
+      {"4k3/8/8/3p4/8/8/8/3QK3 w - - 0 1", "d1d5", 20100, 100},               // QxP undefended
+      {"r3k3/p7/8/8/8/8/8/R3K3 w - - 0 1", "a1a7", 19600, -400},              // RxP defended by a rook
+      {"r3k3/p7/8/8/8/8/R7/R3K3 w - - 0 1", "a2a7", 20100, 100},              // a second rook behind it
+      {"4k3/8/1n6/3p4/4B3/5Q2/8/4K3 w - - 0 1", "e4d5", 20100, 100},         // BxP NxB QxN, queen behind
+      {"3rk3/8/8/3p4/8/8/3R4/3RK3 w - - 0 1", "d2d5", 20100, 100},            // two rooks against one
+      {"3rk3/3r4/8/3p4/8/8/3R4/3RK3 w - - 0 1", "d2d5", 19600, -400},         // two against two
+  };
+  for (const Case& c : cases) {
+    setup(c.fen);
+    const Move m = parseMoveText(c.move);
+    Move list[2] = {m, 0};
+    int scores[2];
+    tree.followPv = false;
+    scoreMoves(list, scores);
+    EXPECT_EQ(scores[0], c.score) << c.fen;
+    EXPECT_EQ(staticExchange(m), c.exchange) << c.fen;
+  }
+}
+
+TEST(Ordering, PromotionsCastlingAndHistory) {
+  searchDefaults();
+  setup("r3k2r/1P6/8/8/8/8/8/R3K2R w KQkq - 0 1");
+  historyReset();
+  tree.followPv = false;
+  std::vector<Move> moves = legalMoves();
+  moves.push_back(0);
+  std::vector<int> scores(moves.size());
+  scoreMoves(moves.data(), scores.data());
+  for (std::size_t i = 0; moves[i]; ++i) {
+    const Move m = moves[i];
+    const std::string text = moveToText(m);
+    int expected = isCastling(m) ? 19994 : isQuiet(m) ? HISTORY_SCALE : scores[i];
+    if (text == "b7b8q") expected = 20001;
+    if (text == "b7a8q") expected = 20501;
+    if (text == "b7b8n") expected = 19995;
+    if (text == "b7a8r") expected = 20495;
+    EXPECT_EQ(scores[i], expected) << text;
+  }
+  EXPECT_EQ(scores.back(), LIST_END_SCORE);
+
+  // good 3 of tried 4 scores 11250; good 2 of tried 3 scores 10000.
+  const Move rook = parseMoveText("a1a5");
+  historyCutoff(rook);
+  historyCutoff(rook);
+  historyTried(rook);
+  EXPECT_EQ(historyScore(rook), 11250);
+  const Move king = parseMoveText("e1d1");
+  historyCutoff(king);
+  historyTried(king);
+  EXPECT_EQ(historyScore(king), 10000);
+  // Counters halve, rounding up, before they overflow.
+  for (int i = 0; i < 20000; ++i) historyTried(king);
+  EXPECT_GT(historyScore(king), 0);
+  EXPECT_LT(historyScore(king), 15);
+}
+
+TEST(Ordering, KillersKeepTheOneWithMoreHits) {
+  searchDefaults();
+  setup(START_FEN);
+  killersClear();
+  pos.ply = 3;
+  const Move a = parseMoveText("g1f3"), b = parseMoveText("b1c3"), c = parseMoveText("e2e4");
+  killerUpdate(a);
+  killerUpdate(b);  // the lower count (k1 on equal counts) is replaced
+  EXPECT_EQ(killers[3].move[0], b);
+  killerUpdate(b);
+  killerUpdate(a);
+  EXPECT_EQ(killers[3].move[1], a);
+  killerUpdate(c);
+  EXPECT_EQ(killers[3].move[1], c);
+  EXPECT_EQ(killers[3].move[0], b);
+  setup("4k3/8/8/3n4/4P3/8/8/4K3 w - - 0 1");
+  killerUpdate(parseMoveText("e4d5"));  // captures are no killers
+  EXPECT_EQ(killers[3].move[0], b);
+  pos.ply = 0;
+}
+
+// Every move of every node of a small tree: the check test and the legality filter agree with
+// making the move.
+TEST(Ordering, GivesCheckAndIsLegalAgreeWithMakingTheMove) {
+  searchDefaults();
+  std::vector<std::string> fens = walkPositions();
+  fens.push_back("5k2/8/8/8/8/8/8/R3K2R w KQ - 0 1");                    // castling checks
+  fens.push_back("3k4/8/8/8/8/8/8/R3K2R w KQ - 0 1");
+  fens.push_back("8/8/8/8/8/8/8/R3K2k w Q - 0 1");
+  fens.push_back("8/8/8/R2pP2k/8/8/8/4K3 w - d6 0 1");                   // en passant opens the rank
+  fens.push_back("8/8/8/K2pP2r/8/8/8/7k w - d6 0 1");                    // ... against the own king
+  fens.push_back("8/8/1k6/2pP4/8/4B3/8/K7 w - c6 0 1");                  // en passant clears a diagonal
+  fens.push_back("1k6/1b6/8/2Pp4/8/5K2/8/8 w - d6 0 1");                 // ... against the own king
+  fens.push_back("4k3/8/8/8/4N3/8/8/K3R3 w - - 0 1");                    // discovered checks
+  fens.push_back("7k/8/8/8/3N4/8/8/B3K3 w - - 0 1");
+  fens.push_back("3k4/8/3P4/8/8/8/8/3RK3 w - - 0 1");
+  fens.push_back("8/4P1k1/8/8/8/8/8/4K3 w - - 0 1");                     // promotions that check
+  int checks = 0;
+  for (const std::string& fen : fens) {
+    SCOPED_TRACE(fen);
+    setup(fen);
+    walkTree(2 - DEPTH_CUT, [&](int) {
+      Move list[MAX_MOVES];
+      generateAll(list);
+      const bool checked = inCheck();
+      for (const Move* m = list; *m; ++m) {
+        makeMove(*m);
+        const bool legal = leftKingSafe();
+        const bool checking = legal && inCheck();
+        unmakeMove(*m);
+        if (!checked) {
+          EXPECT_EQ(isLegal(*m), legal) << moveToText(*m);
+        }
+        if (!legal) continue;
+        EXPECT_EQ(givesCheck(*m), checking) << moveToText(*m);
+        checks += checking;
+      }
+    });
+  }
+  EXPECT_GT(checks, 100);
+}
+
+}  // namespace
+}  // namespace engine::test

@@ -1,0 +1,239 @@
+// Time budgets, the fixed time per move, and input that arrives while a search runs: read
+// through the shared pending input, acted on by the poller, never lost.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "engine/frame/os_console.h"
+#include "search_support.h"
+
+namespace engine::test {
+namespace {
+
+const char* MIDDLE_GAME = "r1bq1rk1/pp2ppbp/2np1np1/8/3NP3/2N1BP2/PPPQ2PP/R3KB1R w KQ - 3 9";
+
+TEST(Time, BudgetsFollowTheLevel) {
+  searchDefaults();
+  setup(START_FEN);
+  struct Case {
+    const char* level;
+    int clock;     // centiseconds
+    int gamePly;
+    int seconds;
+  };
+  const Case cases[] = {
+      {"40 5 0", 30000, 0, 7},      // 300 s for 40 moves
+      {"0 2:30 5", 9000, 0, 8},     // increment plus a thirtieth of the clock
+      {"40 5 0", 30000, 78, 297},   // the period's last move keeps 3 s back
+      {"40 5 0", 200, 78, -1},      // ... even when the clock has less
+      {"40 5 0", 6000, 76, 30},     // two moves left
+      {"0 1 0", 100, 0, 0},
+  };
+  for (const Case& c : cases) {
+    parseLevel(c.level);
+    timeControl.engineClock = c.clock;
+    pos.gamePly = c.gamePly;
+    EXPECT_EQ(moveBudgetSeconds(), c.seconds) << c.level << " " << c.clock;
+  }
+  pos.gamePly = 0;
+  timeControl.mode = TIME_PER_MOVE;
+  timeControl.seconds = 2;
+  startClock();
+  EXPECT_EQ(searchClock.deadline - searchClock.moveStart, 2 * performanceFrequency());
+  EXPECT_FALSE(pastThreeQuarters());
+}
+
+TEST(Time, OvertimeOnlyWhileTheSearchAsksForItAndTheClockAllows) {
+  searchDefaults();
+  setup(START_FEN);
+  parseLevel("40 5 0");
+  const std::int64_t second = performanceFrequency();
+  struct Case {
+    int mode, extension, clock, gamePly;
+    int startAgo, deadlineAgo;  // seconds before now
+    int timeUp;
+  };
+  const Case cases[] = {
+      {TIME_PER_MOVE, 1, 50000, 0, 10, 1, 1},
+      {TIME_PER_MOVE, 0, 50000, 0, 10, -1, 0},          // deadline not reached
+      {TIME_INCREMENTAL, 0, 50000, 0, 10, 1, 1},
+      {TIME_INCREMENTAL, 1, 50000, 0, 10, 1, 0},        // half the budget again is allowed
+      {TIME_INCREMENTAL, 1, 300, 0, 10, 1, 1},          // but not on a low clock
+      {TIME_INCREMENTAL, 1, 50000, 0, 20, 12, 1},       // and not beyond the half
+      {TIME_MOVES_PER_PERIOD, 1, 50000, 0, 10, 1, 0},
+      {TIME_MOVES_PER_PERIOD, 1, 50000, 76, 10, 1, 1},  // two moves left in the period
+      {TIME_MOVES_PER_PERIOD, 0, 50000, 0, 10, 1, 1},
+      {TIME_FIXED_DEPTH, 0, 50000, 0, 10, 1, 0},
+  };
+  for (const Case& c : cases) {
+    timeControl.mode = c.mode;
+    timeControl.engineClock = c.clock;
+    pos.gamePly = c.gamePly;
+    const std::int64_t now = performanceCounter();
+    searchClock.moveStart = now - c.startAgo * second;
+    searchClock.deadline = now - c.deadlineAgo * second;
+    searchClock.extensionAllowed = c.extension;
+    searchClock.timeUp = 0;
+    checkTime();
+    EXPECT_EQ(searchClock.timeUp, c.timeUp) << c.mode << " " << c.extension << " " << c.clock;
+    EXPECT_TRUE(pastThreeQuarters() || c.deadlineAgo < 0);
+  }
+  pos.gamePly = 0;
+  searchClock.extensionAllowed = 0;
+}
+
+TEST(Time, FixedTimePerMoveStopsTheSearch) {
+  searchDefaults();
+  setup(MIDDLE_GAME);
+  timeControl.mode = TIME_PER_MOVE;
+  timeControl.seconds = 2;
+  clearPv();
+  prepareSearch();
+  const std::int64_t start = performanceCounter();
+  iterate(DEEPEST_ITERATION);
+  const double seconds = double(performanceCounter() - start) / double(performanceFrequency());
+  EXPECT_GE(seconds, 1.9);
+  // Generous: the clock is looked at every 32768 nodes, which takes a second in slow builds.
+  EXPECT_LT(seconds, DEPTH_CUT ? 8.0 : 5.0);
+  EXPECT_EQ(tree.stopFlag, 1);
+  EXPECT_GT(mainResult.length, 0);
+  EXPECT_TRUE(positionIsOk());
+  EXPECT_EQ(pos.ply, 0);
+}
+
+// Standard input replaced by a file holding what the controller "sent"; restored afterwards.
+class InputFromFile {
+ public:
+  explicit InputFromFile(const std::string& content) {
+    dir_.write("in.txt", content);
+    saved_ = dup(STDIN_FILENO);
+    const int fd = open(dir_.file("in.txt").c_str(), O_RDONLY);
+    dup2(fd, STDIN_FILENO);
+    close(fd);
+    inputReset();
+  }
+  ~InputFromFile() {
+    dup2(saved_, STDIN_FILENO);
+    close(saved_);
+    inputReset();
+  }
+  InputFromFile(const InputFromFile&) = delete;
+  InputFromFile& operator=(const InputFromFile&) = delete;
+
+ private:
+  TempDir dir_;
+  int saved_ = -1;
+};
+
+void searchInXboardMode(int seconds) {
+  setup(MIDDLE_GAME);
+  control.inXboardMode = 1;
+  timeControl.mode = TIME_PER_MOVE;
+  timeControl.seconds = seconds;
+  clearPv();
+  prepareSearch();
+  iterate(DEEPEST_ITERATION);
+}
+
+TEST(Polling, QuestionMarkStopsTheSearchAtTheFirstPoll) {
+  searchDefaults();
+  InputFromFile input("?\nping 7\n");
+  searchInXboardMode(60);
+  EXPECT_EQ(polled.search, SEARCH_GOT_STOP);
+  EXPECT_LE(nodeCount, 4u * (POLL_MASK + 1));  // a poll point may be skipped by a pruned move
+  EXPECT_EQ(pendingInput, "ping 7\n");  // the "?" is used up, the rest waits
+  EXPECT_GT(mainResult.length, 0);      // a move is there to play
+  EXPECT_TRUE(positionIsOk());
+}
+
+TEST(Polling, CommandsThatEndTheSearchStayPendingForTheCommandLoop) {
+  struct Case {
+    const char* input;
+    int flags;
+    bool stops;
+    bool playsNeitherSide;
+  };
+  const Case cases[] = {
+      {"quit\n", SEARCH_GOT_EXIT, true, false},
+      {"exit\n", SEARCH_GOT_EXIT, true, false},
+      {"new\n", SEARCH_GOT_NEW, true, false},
+      {"force\n", 0, true, true},
+      {"undo\n", 0, true, false},
+      {"setboard 8/8/8/8/8/8/8/K1k5 w - - 0 1\n", 0, true, false},
+      {"\n\r\n?\n", SEARCH_GOT_STOP, true, false},  // blank lines hide nothing
+  };
+  for (const Case& c : cases) {
+    searchDefaults();
+    control.enginePlaysWhite = true;
+    InputFromFile input(c.input);
+    searchInXboardMode(c.stops ? 60 : 1);
+    EXPECT_EQ(polled.search, c.flags) << c.input;
+    EXPECT_LE(nodeCount, 4u * (POLL_MASK + 1)) << c.input;
+    EXPECT_EQ(control.enginePlaysWhite, !c.playsNeitherSide) << c.input;
+    if (c.flags != SEARCH_GOT_STOP) {
+      EXPECT_EQ(pendingInput, c.input) << c.input;
+    }
+  }
+}
+
+TEST(Polling, AFloodOfInputLosesNothing) {
+  searchDefaults();
+  std::string flood;
+  for (int i = 0; flood.size() < 100000; ++i) flood += "ping " + std::to_string(i) + "\n";
+  InputFromFile input(flood);
+  setup(MIDDLE_GAME);
+  control.inXboardMode = 1;
+  clearPv();
+  prepareSearch();
+  iterate(7);
+  ASSERT_GT(nodeCount, 2u * (POLL_MASK + 1));  // polled more than once
+  EXPECT_EQ(pendingInput, flood);
+  EXPECT_EQ(polled.search, 0);
+  // The command loop then reads the same text line by line.
+  std::string line;
+  ASSERT_TRUE(readInputLine(line, 255));
+  EXPECT_EQ(line, "ping 0");
+}
+
+TEST(Polling, PonderingActsOnEachLineInTurn) {
+  searchDefaults();
+  InputFromFile input("time 4321\notim 1234\n\nping 9\ne2e4\nquit\n");
+  testing::internal::CaptureStdout();
+  readWaitingInput();
+  pollWhilePondering();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "pong 9\n");
+  EXPECT_EQ(timeControl.engineClock, 4321);
+  EXPECT_EQ(timeControl.opponentClock, 1234);
+  EXPECT_EQ(polled.ponder, PONDER_GOT_MOVE);
+  EXPECT_EQ(polled.ponderMove, "e2e4");
+  EXPECT_EQ(searchClock.timeUp, 1);
+  EXPECT_EQ(pendingInput, "quit\n");
+}
+
+TEST(Polling, AnalysisTakesOneLineAndKeepsItsArgument) {
+  struct Case {
+    const char* input;
+    int flags;
+    const char* argument;
+  };
+  const Case cases[] = {
+      {".\n", 0, ""},
+      {"exit\n", SEARCH_GOT_EXIT, ""},
+      {"undo\n", SEARCH_GOT_UNDO, ""},
+      {"setboard 8/8/8/8/8/8/8/K1k5 w - - 0 1\n", SEARCH_GOT_SETBOARD, "8/8/8/8/8/8/8/K1k5 w - - 0 1"},
+      {"e2e4\n", SEARCH_GOT_MOVE, "e2e4"},
+  };
+  for (const Case& c : cases) {
+    searchDefaults();
+    InputFromFile input(std::string(c.input) + "next\n");
+    pollWhileAnalysing();
+    EXPECT_EQ(polled.search, c.flags) << c.input;
+    EXPECT_EQ(polled.analysisArgument, c.argument) << c.input;
+    EXPECT_EQ(searchClock.timeUp, c.flags != 0) << c.input;
+    EXPECT_EQ(pendingInput, "next\n");
+  }
+}
+
+}  // namespace
+}  // namespace engine::test
