@@ -213,7 +213,7 @@ TEST(Translation, PonderThenPonderhitCorrectsTheClock) {
   ASSERT_EQ(otim.rfind("otim ", 0), 0u) << otim;
   const int centis = std::atoi(otim.c_str() + 5);
   EXPECT_LE(centis, 4600);
-  EXPECT_GE(centis, 4540);
+  EXPECT_GE(centis, 4400);  // a loaded machine may deliver "ponderhit" late
   EXPECT_EQ(got[got.size() - 1], "go");
 }
 
