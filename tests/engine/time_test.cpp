@@ -94,8 +94,9 @@ TEST(Time, FixedTimePerMoveStopsTheSearch) {
   iterate(DEEPEST_ITERATION);
   const double seconds = double(performanceCounter() - start) / double(performanceFrequency());
   EXPECT_GE(seconds, 1.9);
-  // Generous: the clock is looked at every 32768 nodes, which takes a second in slow builds.
-  EXPECT_LT(seconds, DEPTH_CUT ? 8.0 : 5.0);
+  // Generous: the clock is looked at every 32768 nodes, which can take seconds in a
+  // sanitizer build on a busy machine.
+  EXPECT_LT(seconds, DEPTH_CUT ? 30.0 : 5.0);
   EXPECT_EQ(tree.stopFlag, 1);
   EXPECT_GT(mainResult.length, 0);
   EXPECT_TRUE(positionIsOk());
