@@ -408,11 +408,13 @@ TEST(AdapterProcess, ThirdPartyEngine) {
   const auto again = run.readUntil("uciok", 5000);
   ASSERT_FALSE(again.empty());
   EXPECT_EQ(again[0], "id name \"Fairy-Max 5.0b\"");
+  const std::vector<int> engines = ChildrenOf(run.pid());
+  ASSERT_EQ(engines.size(), 1u);
   run.send("quit");
   int status = -1;
   ASSERT_TRUE(run.waitExit(8000, &status));
   EXPECT_EQ(status, 0);
-  EXPECT_EQ(std::system("pgrep -x fairymax >/dev/null"), 256);
+  EXPECT_TRUE(WaitFor([&] { return !ProcessRunning(engines[0]); }, 2000));
 }
 
 TEST(AdapterProcess, TerminationSignalQuitsTheEngineInOrder) {

@@ -88,6 +88,17 @@ bool ProcessRunning(int pid) {
   return close == std::string::npos || close + 2 >= stat.size() || stat[close + 2] != 'Z';
 }
 
+std::vector<int> ChildrenOf(int pid) {
+  std::vector<int> children;
+  const std::filesystem::path tasks = "/proc/" + std::to_string(pid) + "/task";
+  std::error_code ec;
+  for (const auto& task : std::filesystem::directory_iterator(tasks, ec)) {
+    std::istringstream ids(ReadFile((task.path() / "children").string()));
+    for (int child; ids >> child;) children.push_back(child);
+  }
+  return children;
+}
+
 int NiceOf(int pid) {
   const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
   const size_t close = stat.rfind(')');

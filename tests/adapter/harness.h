@@ -23,6 +23,8 @@ template <typename F>
 bool WaitFor(F pred, int timeoutMs);
 
 bool ProcessRunning(int pid);
+// Processes started by any thread of pid.
+std::vector<int> ChildrenOf(int pid);
 int NiceOf(int pid);
 void KillHard(int pid);
 
