@@ -444,28 +444,28 @@ bool xboardCommand(std::string_view line) {
   return true;
 }
 
+bool xboardCycle() {
+  flush();
+  if (pendingInput.empty()) {
+    if (reportGameEnd()) return true;
+    if (enginesTurn()) {
+      engineMoves();
+      return true;
+    }
+    if (ponderMayStart()) return ponder();
+  }
+  // The end of input ends the program as "quit" would.
+  if (!waitForInputLine()) return false;
+  const std::string_view first = firstInputLine();
+  const std::string line(first.substr(0, XBOARD_LINE_BYTES));
+  dropInputLine();
+  if (trimLeft(line).empty()) return true;
+  return xboardCommand(line);
+}
+
 void xboardLoop() {
   xboardEnter();
-  for (;;) {
-    flush();
-    if (pendingInput.empty()) {
-      if (reportGameEnd()) continue;
-      if (enginesTurn()) {
-        engineMoves();
-        continue;
-      }
-      if (ponderMayStart()) {
-        if (!ponder()) return;
-        continue;
-      }
-    }
-    // The end of input ends the program as "quit" would.
-    if (!waitForInputLine()) return;
-    const std::string_view first = firstInputLine();
-    const std::string line(first.substr(0, XBOARD_LINE_BYTES));
-    dropInputLine();
-    if (trimLeft(line).empty()) continue;
-    if (!xboardCommand(line)) return;
+  while (xboardCycle()) {
   }
 }
 

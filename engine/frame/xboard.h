@@ -40,6 +40,9 @@ bool enginesTurn();
 void xboardEnter();
 // Runs one command line. False when the loop is to end.
 bool xboardCommand(std::string_view line);
+// One cycle of the loop: game-end checks, the engine's move or pondering while nothing is
+// pending, then the next command. False on "quit" or at the end of input.
+bool xboardCycle();
 // The loop itself; returns on "quit" or at the end of input.
 void xboardLoop();
 
