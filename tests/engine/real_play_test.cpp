@@ -163,6 +163,9 @@ int countOf(const std::string& text, const std::string& part) {
 
 TEST(RealPlay, GamesAgainstFairymaxEndWithALegalResult) {
   if (!std::filesystem::exists(FAIRYMAX)) GTEST_SKIP() << "fairymax is not installed";
+#ifdef ZELVIK_SLOW_BUILD
+  GTEST_SKIP() << "a sanitizer or Debug build cannot keep a five-second game clock";
+#endif
   int bookMoves = 0;
   for (const bool zelvikWhite : {true, false}) {
     const std::string zelvikDir = testing_support::MakeTempDir("zelvik");

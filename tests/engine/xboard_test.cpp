@@ -15,6 +15,14 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+#ifdef ZELVIK_SLOW_BUILD
+constexpr int SLOW = 8;  // sanitizer and Debug builds search this many times slower, or worse
+#else
+constexpr int SLOW = 1;
+#endif
+
+void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
 constexpr const char* FEATURE =
     "feature ping=1 setboard=1 analyze=1 playother=0 san=0 usermove=0 time=1 draw=0 reuse=1 "
     "name=\"Zelvik0.7c\" colors=0 pause=0 done=1";
@@ -36,14 +44,14 @@ struct Session {
   }
   void send(const std::string& line) { engine->send(line); }
   // Lines up to the answer of a ping, without it.
-  std::vector<std::string> upToPong(int n, int timeoutMs = 20000) {
+  std::vector<std::string> upToPong(int n, int timeoutMs = 20000 * SLOW) {
     send("ping " + std::to_string(n));
     std::vector<std::string> lines = engine->readUntil("pong " + std::to_string(n), timeoutMs);
     EXPECT_FALSE(lines.empty() || lines.back() != "pong " + std::to_string(n)) << "no pong " << n;
     if (!lines.empty()) lines.pop_back();
     return lines;
   }
-  std::string nextMove(int timeoutMs = 20000) {
+  std::string nextMove(int timeoutMs = 20000 * SLOW) {
     const std::vector<std::string> lines = engine->readUntil("move ", timeoutMs);
     if (lines.empty() || !startsWith(lines.back(), "move ")) return "";
     return lines.back().substr(5);
@@ -98,7 +106,7 @@ TEST(Xboard, EngineAnswersAsBlackAndPlaysTheSideToMoveOnGo) {
   EXPECT_TRUE(legalAfter(START_FEN, {"e2e4", reply, "g1f3"}, second)) << second;
   s.send("quit");
   int status = -1;
-  EXPECT_TRUE(s.engine->waitExit(5000, &status));
+  EXPECT_TRUE(s.engine->waitExit(5000 * SLOW, &status));
   EXPECT_EQ(status, 0);
 }
 
@@ -183,11 +191,11 @@ TEST(Xboard, GameEndsGiveTheirLinesInOrderAndReturnToForceModeAtTheStart) {
     }
     // The checks run once the input is used up, so nothing may follow the last command yet.
     if (c.expected.empty()) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      pause(300 * SLOW);
       EXPECT_TRUE(s.upToPong(n).empty()) << c.name;
       continue;
     }
-    EXPECT_EQ(s.engine->readUntil(c.expected.back(), 5000), c.expected) << c.name;
+    EXPECT_EQ(s.engine->readUntil(c.expected.back(), 5000 * SLOW), c.expected) << c.name;
     // Force mode at the start position: a White move is taken, nothing is answered.
     s.send("e2e4");
     EXPECT_TRUE(s.upToPong(100).empty()) << c.name;
@@ -199,9 +207,9 @@ TEST(Xboard, PingDuringASearchIsAnsweredAfterTheMove) {
   s.send("new");
   s.send("st 1");
   s.send("e2e4");
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  pause(300 * SLOW);
   s.send("ping 7");
-  const std::vector<std::string> lines = s.engine->readUntil("pong 7", 10000);
+  const std::vector<std::string> lines = s.engine->readUntil("pong 7", 10000 * SLOW);
   ASSERT_GE(lines.size(), 2u);
   EXPECT_EQ(lines.back(), "pong 7");
   EXPECT_TRUE(startsWith(lines[lines.size() - 2], "move ")) << lines[lines.size() - 2];
@@ -212,17 +220,17 @@ TEST(Xboard, QuitDuringTheEnginesSearchExitsWithoutAMove) {
     Session s;
     s.send("new");  // no time control: the search would run to its last depth
     s.send("e2e4");
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    pause(300 * SLOW);
     s.send(stop);
     if (std::string(stop) == "quit") {
       int status = -1;
-      ASSERT_TRUE(s.engine->waitExit(5000, &status));
+      ASSERT_TRUE(s.engine->waitExit(5000 * SLOW, &status));
       EXPECT_EQ(status, 0);
       std::string line;
       while (s.engine->readLine(line, 100)) EXPECT_FALSE(startsWith(line, "move")) << line;
       continue;
     }
-    const std::vector<std::string> moves = withPrefix(s.upToPong(1, 5000), "move");
+    const std::vector<std::string> moves = withPrefix(s.upToPong(1, 5000 * SLOW), "move");
     // "new" drops the search's move; "force" still plays the best move found so far.
     EXPECT_EQ(moves.size(), std::string(stop) == "new" ? 0u : 1u) << stop;
   }
@@ -235,21 +243,21 @@ TEST(Xboard, TimeControlsAreObeyed) {
     s.upToPong(1);
     const auto start = Clock::now();
     s.send("e2e4");
-    const std::string reply = s.nextMove(30000);
+    const std::string reply = s.nextMove(30000 * SLOW);
     if (move) *move = reply;
     EXPECT_FALSE(reply.empty());
     return std::chrono::duration<double>(Clock::now() - start).count();
   };
   const double st = timeOfMove({"new", "st 1"});
   EXPECT_GT(st, 0.8);
-  EXPECT_LT(st, 4.0);
+  EXPECT_LT(st, 4.0 * SLOW);
   // Little on the clock at no increment: the budget is 0 and the first clock check stops.
-  EXPECT_LT(timeOfMove({"new", "level 0 1 0", "time 300"}), 1.5);
-  EXPECT_LT(timeOfMove({"new", "level 40 5 0", "time 1000"}), 1.5);
+  EXPECT_LT(timeOfMove({"new", "level 0 1 0", "time 300"}), 1.5 * SLOW);
+  EXPECT_LT(timeOfMove({"new", "level 40 5 0", "time 1000"}), 1.5 * SLOW);
   // Three seconds of increment and a clock that adds nothing.
   const double incremental = timeOfMove({"new", "level 0 1 3", "time 100"});
   EXPECT_GT(incremental, 2.5);
-  EXPECT_LT(incremental, 7.0);
+  EXPECT_LT(incremental, 7.0 * SLOW);
 
   // "sd": the thinking lines end at that depth.
   Session s;
@@ -257,7 +265,7 @@ TEST(Xboard, TimeControlsAreObeyed) {
   s.send("post");
   s.send("sd 5");
   s.send("e2e4");
-  const std::vector<std::string> lines = s.engine->readUntil("move ", 30000);
+  const std::vector<std::string> lines = s.engine->readUntil("move ", 30000 * SLOW);
   ASSERT_FALSE(lines.empty());
   EXPECT_TRUE(startsWith(lines.back(), "move "));
   int deepest = 0;
@@ -296,7 +304,7 @@ TEST(Xboard, AnalysisFollowsMovesUndoSetboardNewAndExit) {
     s.send("setboard 6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1");
     s.send("analyze");
     std::vector<std::string> all;
-    EXPECT_TRUE(readUntilContains(*s.engine, " a1a8", all, 10000));
+    EXPECT_TRUE(readUntilContains(*s.engine, " a1a8", all, 10000 * SLOW));
     s.upToPong(1);
   }
   Session t;
@@ -304,18 +312,18 @@ TEST(Xboard, AnalysisFollowsMovesUndoSetboardNewAndExit) {
   t.send("new");
   t.send("analyze");
   std::vector<std::string> all;
-  EXPECT_TRUE(readUntilContains(*t.engine, "", all, 10000));  // thinking lines flow
+  EXPECT_TRUE(readUntilContains(*t.engine, "", all, 10000 * SLOW));  // thinking lines flow
   const char* knightFen = "4k3/8/8/8/7N/8/8/4K3 w - - 0 1";
   for (const char* command : {"e2e4", "e7e5x", "e2e5", "undo", "."}) {
     t.send(command);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    pause(200 * SLOW);
   }
   t.send(std::string("setboard ") + knightFen);
   // The passes that follow search the new position.
   bool found = false;
-  const auto until = Clock::now() + std::chrono::seconds(10);
+  const auto until = Clock::now() + std::chrono::seconds(10 * SLOW);
   std::string line;
-  while (!found && Clock::now() < until && t.engine->readLine(line, 1000)) {
+  while (!found && Clock::now() < until && t.engine->readLine(line, 1000 * SLOW)) {
     all.push_back(line);
     const std::string move = firstPvMove(line);
     found = !move.empty() && legalAfter(knightFen, {}, move);
@@ -324,7 +332,7 @@ TEST(Xboard, AnalysisFollowsMovesUndoSetboardNewAndExit) {
   t.send("new");
   t.send("exit");
   // Out of analysis: a ping is answered and the engine plays no side at the start position.
-  const std::vector<std::string> rest = t.upToPong(5, 5000);
+  const std::vector<std::string> rest = t.upToPong(5, 5000 * SLOW);
   all.insert(all.end(), rest.begin(), rest.end());
   EXPECT_TRUE(withPrefix(all, "move").empty());
   // e7e5x is read as e7e5, so the pawn on e2 has moved on when e2e5 comes.
@@ -345,7 +353,7 @@ TEST(Xboard, PonderHitPlaysThePonderedMoveAtOnce) {
   s.send("level 0 10 0");
   s.send("time 3000");  // one second a move
   s.send("e2e4");
-  std::vector<std::string> lines = s.engine->readUntil("move ", 10000);
+  std::vector<std::string> lines = s.engine->readUntil("move ", 10000 * SLOW);
   ASSERT_FALSE(lines.empty());
   ASSERT_TRUE(startsWith(lines.back(), "move "));
   const std::string ours = lines.back().substr(5);
@@ -357,27 +365,27 @@ TEST(Xboard, PonderHitPlaysThePonderedMoveAtOnce) {
     if (words >> depth >> score >> time >> nodes >> first >> second && first == ours) expected = second;
   }
   ASSERT_FALSE(expected.empty());
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  pause(300 * SLOW);
   const auto pingAt = Clock::now();
   s.send("ping 9");
-  const std::vector<std::string> ponderLines = s.engine->readUntil("pong 9", 2000);
+  const std::vector<std::string> ponderLines = s.engine->readUntil("pong 9", 2000 * SLOW);
   ASSERT_FALSE(ponderLines.empty());
   EXPECT_EQ(ponderLines.back(), "pong 9");
-  EXPECT_LT(std::chrono::duration<double>(Clock::now() - pingAt).count(), 1.0);
+  EXPECT_LT(std::chrono::duration<double>(Clock::now() - pingAt).count(), 1.0 * SLOW);
   // Past three quarters of the budget the ponder search is deeper than the main one.
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  pause(1500 * SLOW);
   s.send("time 2900");
   s.send(expected);
   const auto replyAt = Clock::now();
-  const std::string answer = s.nextMove(10000);
+  const std::string answer = s.nextMove(10000 * SLOW);
   const double took = std::chrono::duration<double>(Clock::now() - replyAt).count();
   EXPECT_TRUE(legalAfter(START_FEN, {"e2e4", ours, expected}, answer)) << answer;
   const std::string log = s.dir.read("log.txt");
   EXPECT_NE(log.find("ponderHit\n"), std::string::npos) << log.substr(0, 2000);
   EXPECT_NE(log.find("makingPonderMove:\n"), std::string::npos);
-  EXPECT_LT(took, 0.5);
+  EXPECT_LT(took, 0.5 * SLOW);
   s.send("quit");
-  EXPECT_TRUE(s.engine->waitExit(5000));
+  EXPECT_TRUE(s.engine->waitExit(5000 * SLOW));
 }
 
 TEST(Xboard, AFloodOfCommandsDuringASearchLosesNoLine) {
@@ -389,7 +397,7 @@ TEST(Xboard, AFloodOfCommandsDuringASearchLosesNoLine) {
   int count = 0;
   while (flood.size() < (1u << 20)) flood += "ping " + std::to_string(count++) + "\n";
   std::thread writer([&] { s.engine->write(flood); });
-  std::vector<std::string> lines = s.engine->readUntil("pong " + std::to_string(count - 1), 60000);
+  std::vector<std::string> lines = s.engine->readUntil("pong " + std::to_string(count - 1), 60000 * SLOW);
   writer.join();
   ASSERT_FALSE(lines.empty());
   EXPECT_TRUE(startsWith(lines.front(), "move ") || lines.front().empty());
