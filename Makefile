@@ -42,19 +42,22 @@ tsan: deps
 	cmake --build $(TSAN_DIR) -j $(JOBS)
 	cd $(TSAN_DIR) && ctest --output-on-failure -j $(JOBS)
 
-# A few seconds of libFuzzer (with ASan/UBSan) on the engine-output translator
-# and the board's text readers. FUZZ_SECONDS sets the time per target.
+# A few seconds of libFuzzer (with ASan/UBSan) on the engine-output translator,
+# the board's text readers and the engine's command loop. FUZZ_SECONDS sets the
+# time per target.
 FUZZ_DIR     ?= build-fuzz
 FUZZ_SECONDS ?= 10
 fuzz:
 	@command -v clang++ >/dev/null || (apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq clang)
 	CXX=clang++ cmake -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=Debug -DFUZZ=ON >/dev/null
-	cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzz_engine_output fuzz_board_text
-	mkdir -p $(FUZZ_DIR)/corpus-output $(FUZZ_DIR)/corpus-board
+	cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzz_engine_output fuzz_board_text fuzz_command_loop
+	mkdir -p $(FUZZ_DIR)/corpus-output $(FUZZ_DIR)/corpus-board $(FUZZ_DIR)/corpus-commands
 	cp tests/adapter/fuzz/seeds/output/* $(FUZZ_DIR)/corpus-output/
 	cp tests/adapter/fuzz/seeds/board/* $(FUZZ_DIR)/corpus-board/
+	cp tests/engine/fuzz/seeds/commands/* $(FUZZ_DIR)/corpus-commands/
 	cd $(FUZZ_DIR) && ./tests/adapter/fuzz/fuzz_engine_output -max_total_time=$(FUZZ_SECONDS) -max_len=4096 corpus-output
 	cd $(FUZZ_DIR) && ./tests/adapter/fuzz/fuzz_board_text -max_total_time=$(FUZZ_SECONDS) -max_len=512 corpus-board
+	cd $(FUZZ_DIR) && ./tests/engine/fuzz/fuzz_command_loop -max_total_time=$(FUZZ_SECONDS) -max_len=4096 corpus-commands
 
 clean:
 	rm -rf $(BUILD) $(ASAN_DIR) $(TSAN_DIR) $(FUZZ_DIR)

@@ -1,6 +1,7 @@
 #include <cstring>
 
 #include "engine/frame/console.h"
+#include "engine/frame/os_console.h"
 #include "engine/frame/text.h"
 #include "engine/search/bench.h"
 
@@ -10,6 +11,7 @@ int main(int argc, char** argv) {
     const int depth = argc >= 3 ? engine::textToInt(argv[2], &ok) : 0;
     return engine::benchMain(ok && depth >= 1 && depth <= engine::DEEPEST_ITERATION ? depth : engine::BENCH_DEPTH);
   }
+  engine::ignoreInterruptAndBrokenPipe();
   if (!engine::startUp()) return 1;
   return engine::consoleLoop();
 }

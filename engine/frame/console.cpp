@@ -1,5 +1,6 @@
 #include "engine/frame/console.h"
 
+#include "engine/frame/book.h"
 #include "engine/frame/clock.h"
 #include "engine/frame/input.h"
 #include "engine/frame/keys.h"
@@ -11,11 +12,13 @@
 #include "engine/frame/print.h"
 #include "engine/frame/settings.h"
 #include "engine/frame/text.h"
+#include "engine/frame/xboard.h"
 #include "engine/frame/os_console.h"
 #include "engine/search/bench.h"
 #include "engine/search/eval.h"
 #include "engine/search/pawns.h"
 #include "engine/search/picker.h"
+#include "engine/search/root.h"
 #include "engine/search/search.h"
 #include "engine/search/tt.h"
 
@@ -48,6 +51,34 @@ void runPerft(std::string_view args, std::FILE* out) {
     return;
   }
   if (!perft(depth, fen.empty() ? std::string_view(PERFT_FEN) : fen, out)) std::fputs("Illegal position\n", out);
+}
+
+// The engine's move in console mode: from the book, else a search with its statistics.
+// With no legal move there is nothing to play, and the engine stops playing.
+void consoleEngineMove() {
+  control.analysing = control.pondering = 0;
+  control.inXboardMode = 0;
+  Move move = pos.gamePly < BOOK_PLY_LIMIT ? bookMove() : 0;
+  if (!move) {
+    Move list[MAX_MOVES];
+    generateAll(list);
+    if (filterLegal(list) == 0) {
+      control.enginePlaysWhite = control.enginePlaysBlack = false;
+      return;
+    }
+    prepareSearch();
+    iterate(control.maxDepth);
+    printStatistics(elapsedSeconds());
+    move = mainResult.length > 0 ? mainResult.pv[0] : list[0];
+  }
+  if (!playGameMove(move)) {
+    std::fputs("Game history full\n", stdout);
+    control.enginePlaysWhite = control.enginePlaysBlack = false;
+    return;
+  }
+  killersShift();
+  printBoard();
+  std::fflush(stdout);
 }
 
 }  // namespace
@@ -164,8 +195,16 @@ int consoleLoop() {
   std::fflush(stdout);
   std::string line;
   for (;;) {
-    // The engine's own moves need the search; until it is there, its turn waits for input.
+    if (enginesTurn()) {
+      consoleEngineMove();
+      continue;
+    }
     if (!readLine(line)) break;  // end of input ends the program like "quit"
+    std::string_view rest = line;
+    if (nextWord(rest) == "xboard") {
+      xboardLoop();
+      break;
+    }
     if (!consoleCommand(line)) break;
   }
   freeTables();

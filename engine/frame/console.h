@@ -3,6 +3,7 @@
 // protocol loop.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -23,6 +24,9 @@ struct Controller {
   int postMode = POST_CONSOLE;
   int pondering = 0;  // a ponder search is running
   int analysing = 0;  // an analysis pass is running
+  int ponderAllowed = 0;              // "hard"; cleared by "easy" and by the ponder flow
+  int ponderHit = 0;                  // the last ponder search may be played at once
+  std::uint32_t lastPonderedKey = 0;  // key A where the last ponder search began
   // Thinking lines and iteration records; off while the benchmark runs.
   bool searchOutput = true;
 };

@@ -60,10 +60,14 @@ void dropInputLine() {
   pendingInput.erase(0, end == std::string::npos ? pendingInput.size() : end + 1);
 }
 
-bool readInputLine(std::string& line, int maxLength) {
+bool waitForInputLine() {
   while (!hasInputLine() && !inputEnded && readMore()) {
   }
-  if (pendingInput.empty()) return false;
+  return !pendingInput.empty();
+}
+
+bool readInputLine(std::string& line, int maxLength) {
+  if (!waitForInputLine()) return false;
   const std::string_view first = firstInputLine();
   line.assign(first.substr(0, static_cast<std::size_t>(maxLength)));
   dropInputLine();

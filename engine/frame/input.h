@@ -28,6 +28,10 @@ std::string_view firstInputLine();
 // Removes the first pending line and its line end.
 void dropInputLine();
 
+// Blocks until the pending text holds a whole line or the input ends. False when the input
+// has ended with nothing pending (a last line without its newline still counts).
+bool waitForInputLine();
+
 // Takes the next line out of the pending input, reading (blocking) until one is whole or the
 // input ends; the last line need not end in a newline. The line loses its line end, and
 // characters beyond maxLength are dropped. False at end of input with nothing pending.

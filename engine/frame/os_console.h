@@ -16,6 +16,10 @@ int bytesWaitingOnInput();
 // 0 at end of input or on an error.
 int readInputBytes(char* buffer, int capacity);
 
+// An xboard interface interrupts an engine that has not asked it not to, and a controller
+// may go away mid-line: neither may end the program.
+void ignoreInterruptAndBrokenPipe();
+
 // Writes straight to standard output's descriptor, past any stream buffer.
 void writeOutput(const char* text, int length);
 

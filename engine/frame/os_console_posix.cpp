@@ -1,6 +1,7 @@
 #include "engine/frame/os_console.h"
 
 #include <errno.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <time.h>
 #include <unistd.h>
@@ -27,6 +28,11 @@ int readInputBytes(char* buffer, int capacity) {
     if (n >= 0) return static_cast<int>(n);
     if (errno != EINTR) return 0;
   }
+}
+
+void ignoreInterruptAndBrokenPipe() {
+  signal(SIGINT, SIG_IGN);
+  signal(SIGPIPE, SIG_IGN);
 }
 
 void writeOutput(const char* text, int length) {

@@ -139,6 +139,26 @@ TEST(Console, BenchRunsFromTheConsoleAndLeavesTheGameAlone) {
   EXPECT_EQ(run.out.substr(nodes, nps - nodes), direct.substr(directNodes, direct.find("\nnps ") - directNodes));
 }
 
+TEST(Console, EngineMovesForTheSideItPlays) {
+  // No book in the folder: the engine searches, prints its statistics and the board after its move.
+  const ProgramRun run = runZelvik("sd 4\nwhite\nquit\n");
+  EXPECT_EQ(run.status, 0);
+  const std::size_t nodes = run.out.find("\nnodes:");
+  ASSERT_NE(nodes, std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("Na tahu:cerny\n\n", nodes), std::string::npos);
+  // From the book when there is one; with no legal move the engine stops playing.
+  TempDir dir;
+  std::filesystem::copy_file(ZELVIK_DATA_DIR "/rnd32.txt", dir.file("rnd32.txt"));
+  dir.write("book.txt", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -\nb1a3/1\n");
+  dir.write("in.txt", "white\nsetboard 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1\nblack\nvypis\nquit\n");
+  const std::string command = "cd '" + dir.path() + "' && '" ZELVIK_EXE "' < in.txt > out.txt 2> /dev/null";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  const std::string out = dir.read("out.txt");
+  EXPECT_NE(out.find("|VJSDKSJV|"), std::string::npos);
+  EXPECT_NE(out.find("|PPPPPPPP|\n|V*SDKSJV|\n----------\nNa tahu:cerny"), std::string::npos) << out;
+  EXPECT_EQ(out.find("nodes:"), std::string::npos);
+}
+
 TEST(Console, EndOfInputEndsLikeQuit) {
   const ProgramRun run = runZelvik("e2e4\n");
   EXPECT_EQ(run.status, 0);

@@ -1,0 +1,472 @@
+#include "engine/frame/xboard.h"
+
+#include <cstdio>
+#include <string>
+
+#include "engine/frame/book.h"
+#include "engine/frame/clock.h"
+#include "engine/frame/console.h"
+#include "engine/frame/input.h"
+#include "engine/frame/log.h"
+#include "engine/frame/makemove.h"
+#include "engine/frame/movegen.h"
+#include "engine/frame/poll.h"
+#include "engine/frame/position.h"
+#include "engine/frame/settings.h"
+#include "engine/frame/text.h"
+#include "engine/search/eval.h"
+#include "engine/search/picker.h"
+#include "engine/search/root.h"
+#include "engine/search/search.h"
+#include "engine/search/tt.h"
+
+namespace engine {
+
+namespace {
+
+constexpr int FIFTY_MOVE_PLIES = 100;
+constexpr int MATE_BOUND = 28000;          // scores beyond this announce a mate
+constexpr int LAST_PONDER_DEPTH = 63;
+constexpr int LAST_ANALYSIS_DEPTH = 61;
+constexpr int PONDER_SCORE_MARGIN = 20;    // a ponder result this much worse is searched again
+constexpr int NO_SCORE = INFINITE_SCORE + 1;
+
+struct EndLines {
+  const char* result;
+  const char* tag;
+  bool draw;  // announced with "draw" first
+};
+
+constexpr EndLines END_LINES[] = {
+    {"", "", false},
+    {"1/2-1/2 {Draw by fifty moves rule}\n", "FD-fifty", true},
+    {"1/2-1/2 {Draw by repetition}\n", "FD-opakovani", true},
+    {"1/2-1/2 {Draw by insufficient material}\n", "FD-material", true},
+    {"1-0 {White mates}\n", "WM", false},
+    {"0-1 {Black mates}\n", "BM", false},
+    {"1/2-1/2 {Stalemate}\n", "PAT", false},
+};
+
+void forceMode() { control.enginePlaysWhite = control.enginePlaysBlack = false; }
+
+void startPosition() {
+  const bool ok = setupFromFen(START_FEN);
+  (void)ok;  // the start text is always accepted
+}
+
+void flush() { std::fflush(stdout); }
+
+int legalMoves(Move* list) {
+  generateAll(list);
+  return filterLegal(list);
+}
+
+bool isLegalNow(Move move) {
+  if (!move) return false;
+  Move list[MAX_MOVES];
+  legalMoves(list);
+  for (const Move* m = list; *m; ++m)
+    if (*m == move) return true;
+  return false;
+}
+
+// The controller's move, played only when legal in the current position; anything else is
+// refused with the protocol's reply and the position is kept. False when the text is not
+// shaped like a move at all.
+bool playControllerMove(std::string_view word) {
+  const Move move = parseMoveText(word);
+  if (!move) return false;
+  if (!isLegalNow(move) || !playGameMove(move)) std::printf("Illegal move: %.*s\n", static_cast<int>(word.size()), word.data());
+  return true;
+}
+
+bool isRepetition() {
+  const int n = pos.gamePly;
+  int i = 0, j = 0;
+  for (int k = 0; k < n; ++k)
+    if (pos.history[k].keyA == pos.keyA && pos.history[k].keyB == pos.keyB) ++i;
+  if (n >= 1) {
+    const GameEntry& last = pos.history[n - 1];
+    for (int k = 0; k < n - 1; ++k)
+      if (pos.history[k].keyA == last.keyA && pos.history[k].keyB == last.keyB) ++j;
+  }
+  return i == 2 || j == 2;
+}
+
+bool isInsufficientMaterial() {
+  const int whiteMinors = pieceCount(WN) + pieceCount(WB);
+  const int blackMinors = pieceCount(BN) + pieceCount(BB);
+  const int white = pieceCount(WP) + whiteMinors + pieceCount(WR) + pieceCount(WQ);
+  const int black = pieceCount(BP) + blackMinors + pieceCount(BR) + pieceCount(BQ);
+  if (black == 0 && (white == 0 || (white == 1 && whiteMinors == 1))) return true;
+  return white == 0 && black == 1 && blackMinors == 1;
+}
+
+void announceMove(Move move) {
+  const std::string text = moveToText(move);
+  std::printf("move %s\n", text.c_str());
+  flush();
+  logLine("xboard<-:move " + text);
+}
+
+// A move the engine chose; a full game history leaves the engine in force mode rather than
+// asking again and again.
+bool playOwnMove(Move move) {
+  if (!isLegalNow(move) || !playGameMove(move)) {
+    forceMode();
+    return false;
+  }
+  return true;
+}
+
+void engineMoves() {
+  logLine("odehranoTahu:", pos.gamePly);
+  if (pos.gamePly < BOOK_PLY_LIMIT) {
+    if (const Move m = bookMove()) {
+      logLine("book move");
+      if (playOwnMove(m)) announceMove(m);
+      return;
+    }
+  }
+  if (control.ponderAllowed && control.ponderHit) {
+    control.ponderHit = 0;
+    // The ponder search ran in this very position; its first move is played without a new one.
+    if (ponderResult.length > 0 && isLegalNow(ponderResult.pv[0])) {
+      logLine("makingPonderMove:");
+      const Move m = ponderResult.pv[0];
+      if (!playOwnMove(m)) return;
+      mainResult = ponderResult;
+      announceMove(m);
+      logLine("afterPonderMove:");
+      logPosition();
+      return;
+    }
+  }
+  polled.search = 0;
+  logLine("starting normal search");
+  logPosition();
+  prepareSearch();
+  iterate(control.maxDepth);
+  if (polled.search & (SEARCH_GOT_EXIT | SEARCH_GOT_NEW)) return;
+  const Move best = mainResult.length > 0 ? mainResult.pv[0] : 0;
+  if (!playOwnMove(best)) return;
+  killersShift();
+  announceMove(best);
+}
+
+// Pondering needs a predicted legal reply to a move of ours, outside the book, with a clock
+// to search against.
+bool ponderMayStart() {
+  if (!settings.ponder || !control.ponderAllowed) return false;
+  if (pos.keyA == control.lastPonderedKey) return false;
+  if (timeControl.mode == TIME_FIXED_DEPTH || timeControl.mode == TIME_PER_MOVE) return false;
+  if (mainResult.length < 2 || !isSemiLegal(mainResult.pv[1], inCheck())) return false;
+  // A stale variation may hold a move that is semi-legal here but leaves the king in check.
+  if (!isLegalNow(mainResult.pv[1])) return false;
+  if (pos.gamePly < 1) return false;
+  if (pos.gamePly <= BOOK_PLY_LIMIT && bookMove()) return false;
+  // The side to move is the opponent of the side the engine plays.
+  const bool playsOther = pos.side == WHITE ? control.enginePlaysBlack : control.enginePlaysWhite;
+  const bool playsMover = pos.side == WHITE ? control.enginePlaysWhite : control.enginePlaysBlack;
+  return playsOther && !playsMover;
+}
+
+void putBackLine(std::string_view line) {
+  std::string text(line);
+  text += '\n';
+  pendingInput.insert(0, text);
+}
+
+// Searches the expected reply on the opponent's time. False when the program is to end.
+bool ponder() {
+  const Move expected = mainResult.pv[1];
+  logLine("starting pondering:");
+  if (!playGameMove(expected)) {
+    control.ponderAllowed = 0;
+    return true;
+  }
+  logPosition();
+  control.pondering = 1;
+  control.ponderHit = 0;
+  ponderResult = SearchResult{};
+  polled.ponderMove.clear();
+  prepareSearch();
+  polled.ponder = 0;
+
+  int previous = NO_SCORE;
+  for (int depth = FIRST_ITERATION;; ++depth) {
+    thinkIteration(depth);
+    const int score = ponderResult.score;
+    if ((score > MATE_BOUND || score < -MATE_BOUND) && score == previous) {
+      // A settled mate: nothing more to find on the opponent's time.
+      control.ponderAllowed = 0;
+      ttClear();
+      control.ponderHit = 0;
+      break;
+    }
+    previous = score;
+    if (tree.stopFlag) break;
+    if (depth >= LAST_PONDER_DEPTH) {
+      control.ponderAllowed = 0;
+      control.ponderHit = 0;
+      break;
+    }
+  }
+  takeBackGameMove();
+  control.lastPonderedKey = pos.keyA;
+
+  const int flags = polled.ponder;
+  bool goOn = true;
+  if (flags & PONDER_GOT_FORCE) {
+    forceMode();
+    control.ponderAllowed = 0;
+    if (flags & PONDER_GOT_QUIT) goOn = false;
+  } else if (flags & PONDER_GOT_QUIT) {
+    goOn = false;
+  } else if (flags & PONDER_GOT_RESULT) {
+    startPosition();
+    control.maxDepth = DEEPEST_ITERATION;
+    forceMode();
+    control.ponderAllowed = 0;
+  } else if (flags & PONDER_GOT_NEW) {
+    // The poller has used the line up; the command loop still has to start the new game.
+    putBackLine("new");
+  } else if (flags & PONDER_GOT_MOVE) {
+    logLine("return tah");
+    std::string_view rest = polled.ponderMove;
+    const std::string_view word = nextWord(rest);
+    const Move move = parseMoveText(word);
+    if (!move) {
+      // Not a move but a command the poller does not know: the command loop runs it.
+      putBackLine(polled.ponderMove);
+    } else if (!isLegalNow(move) || !playGameMove(move)) {
+      std::printf("Illegal move: %.*s\n", static_cast<int>(word.size()), word.data());
+    } else {
+      logLine("made opponent's move");
+      logPosition();
+      if (move == expected && pastThreeQuarters()) {
+        logLine("=");
+        if (ponderResult.depth >= mainResult.depth) {
+          logLine("hloubka");
+          if (ponderResult.score > mainResult.score - PONDER_SCORE_MARGIN) {
+            logLine("ponderHit");
+            control.ponderHit = 1;
+          }
+        }
+      }
+    }
+  }
+  control.pondering = 0;
+  logLine("poponder:");
+  logLine(pendingInput);
+  logLine("leaving pondering");
+  return goOn;
+}
+
+bool hasLegalMove() {
+  Move list[MAX_MOVES];
+  return legalMoves(list) > 0;
+}
+
+// What ends an analysis pass when the search itself has nothing left to do: the next
+// command, waited for. False when the input has ended.
+bool waitForAnalysisCommand() {
+  while (polled.search == 0) {
+    if (!waitForInputLine() || !hasInputLine()) return false;
+    pollWhileAnalysing();
+  }
+  return true;
+}
+
+// Analysis passes until "exit", "force", a settled mate or the end of input.
+void analyse() {
+  forceMode();
+  control.analysing = 1;
+  timeControl.mode = TIME_FIXED_DEPTH;
+  int first = FIRST_ITERATION;
+  for (;;) {
+    polled.search = 0;
+    ttClear();
+    prepareSearch();
+    mainResult = SearchResult{};
+    int depth = first, previous = NO_SCORE, score = 0;
+    bool stopped = false;
+    if (hasLegalMove()) {
+      for (;; ++depth) {
+        thinkIteration(depth);
+        score = mainResult.score;
+        stopped = tree.stopFlag != 0;
+        if ((score > MATE_BOUND && score == previous) || depth >= LAST_ANALYSIS_DEPTH || stopped) break;
+        previous = score;
+      }
+    }
+    // A finished pass would otherwise run again at once, never reading the input.
+    if (!stopped && score <= MATE_BOUND && !waitForAnalysisCommand()) break;
+    const int flags = polled.search;
+    // A command that stopped the pass is acted on even when the score is a mate.
+    if (flags & SEARCH_GOT_EXIT) break;
+    if (score > MATE_BOUND && !(flags & (SEARCH_GOT_NEW | SEARCH_GOT_MOVE | SEARCH_GOT_SETBOARD | SEARCH_GOT_UNDO)))
+      break;
+    if (flags & SEARCH_GOT_NEW) {
+      first = FIRST_ITERATION;
+      startPosition();
+    } else if (flags & SEARCH_GOT_MOVE) {
+      std::string_view rest = polled.analysisArgument;
+      const std::string_view word = nextWord(rest);
+      if (word == "quit") {
+        putBackLine(word);
+        break;
+      }
+      if (word == "ping") {
+        std::printf("pong %d\n", textToInt(rest));
+        flush();
+      } else if (parseMoveText(word)) {
+        first = FIRST_ITERATION;
+        playControllerMove(word);
+        flush();
+      }
+    } else if (flags & SEARCH_GOT_SETBOARD) {
+      first = FIRST_ITERATION;
+      if (!setupFromFen(polled.analysisArgument)) std::printf("tellusererror Illegal position\n");
+      flush();
+    } else if (flags & SEARCH_GOT_UNDO) {
+      first = FIRST_ITERATION;
+      takeBackGameMove();
+    } else {
+      first = depth;
+    }
+  }
+  control.analysing = 0;
+}
+
+}  // namespace
+
+GameEnd gameEnd(bool drawsCount) {
+  if (drawsCount) {
+    if (pos.fifty > FIFTY_MOVE_PLIES) return DRAW_FIFTY;
+    if (isRepetition()) return DRAW_REPETITION;
+    if (isInsufficientMaterial()) return DRAW_MATERIAL;
+  }
+  if (hasLegalMove()) return GAME_GOES_ON;
+  if (!inCheck()) return STALEMATE;
+  return pos.side == BLACK ? WHITE_MATES : BLACK_MATES;
+}
+
+bool reportGameEnd() {
+  const GameEnd end = gameEnd(control.enginePlaysWhite || control.enginePlaysBlack);
+  if (end == GAME_GOES_ON) return false;
+  const EndLines& lines = END_LINES[end];
+  if (lines.draw) std::printf("draw\n");
+  std::printf("%s", lines.result);
+  flush();
+  logLine(lines.tag);
+  startPosition();
+  forceMode();
+  return true;
+}
+
+bool enginesTurn() {
+  return pos.side == WHITE ? control.enginePlaysWhite : control.enginePlaysBlack;
+}
+
+void xboardEnter() {
+  std::printf("\n");
+  control.postMode = POST_NONE;
+  control.inXboardMode = 1;
+  startPosition();
+  forceMode();
+}
+
+bool xboardCommand(std::string_view line) {
+  logCommand(line);
+  logLine(std::string("xboard->:") + std::string(line));
+  std::string_view rest = line;
+  const std::string_view word = nextWord(rest);
+  const std::string_view args = trimLeft(rest);
+  bool ok = false;
+  if (word.empty() || word == "xboard") {
+  } else if (word == "protover") {
+    std::printf("%s", FEATURE_LINE);
+  } else if (word == "new") {
+    startPosition();
+    control.maxDepth = DEEPEST_ITERATION;
+    control.enginePlaysWhite = false;
+    control.enginePlaysBlack = true;
+  } else if (word == "quit") {
+    logLine("leaving");
+    return false;
+  } else if (word == "sd") {
+    const int depth = textToInt(args, &ok);
+    if (ok) control.maxDepth = depth < 1 ? 1 : depth > DEEPEST_ITERATION ? DEEPEST_ITERATION : depth;
+    timeControl.mode = TIME_FIXED_DEPTH;
+  } else if (word == "st") {
+    const int seconds = textToInt(args, &ok);
+    if (ok) timeControl.seconds = seconds;
+    control.maxDepth = DEEPEST_ITERATION;
+    timeControl.mode = TIME_PER_MOVE;
+  } else if (word == "level") {
+    parseLevel(args);
+    control.maxDepth = DEEPEST_ITERATION;
+  } else if (word == "time") {
+    const int value = textToInt(args, &ok);
+    if (ok) timeControl.engineClock = value;
+  } else if (word == "otim") {
+  } else if (word == "easy" || word == "hard") {
+    control.ponderAllowed = word == "hard";
+    control.ponderHit = 0;
+    control.pondering = 0;
+  } else if (word == "setboard") {
+    if (!setupFromFen(args)) std::printf("tellusererror Illegal position\n");
+  } else if (word == "force") {
+    forceMode();
+  } else if (word == "undo") {
+    takeBackGameMove();
+  } else if (word == "eval") {
+    pos.ply = 0;
+    pos.reversible[0] = pos.fifty;
+    const int score = evaluate();
+    std::printf("eval=%d\n", pos.side == BLACK ? -score : score);
+  } else if (word == "analyze") {
+    analyse();
+  } else if (word == "ping") {
+    std::printf("pong %d\n", textToInt(args));
+  } else if (word == "post") {
+    control.postMode = POST_XBOARD;
+  } else if (word == "nopost") {
+    control.postMode = POST_NONE;
+  } else if (word == "go") {
+    control.enginePlaysWhite = pos.side == WHITE;
+    control.enginePlaysBlack = pos.side == BLACK;
+  } else if (!playControllerMove(word)) {
+    std::printf("Unknown command!:%.*s\n", static_cast<int>(word.size()), word.data());
+  }
+  flush();
+  return true;
+}
+
+bool xboardCycle() {
+  flush();
+  if (pendingInput.empty()) {
+    if (reportGameEnd()) return true;
+    if (enginesTurn()) {
+      engineMoves();
+      return true;
+    }
+    if (ponderMayStart()) return ponder();
+  }
+  // The end of input ends the program as "quit" would.
+  if (!waitForInputLine()) return false;
+  const std::string_view first = firstInputLine();
+  const std::string line(first.substr(0, XBOARD_LINE_BYTES));
+  dropInputLine();
+  if (trimLeft(line).empty()) return true;
+  return xboardCommand(line);
+}
+
+void xboardLoop() {
+  xboardEnter();
+  while (xboardCycle()) {
+  }
+}
+
+}  // namespace engine

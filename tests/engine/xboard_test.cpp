@@ -1,0 +1,437 @@
+// Scripted xboard sessions against the real program over pipes: the feature line, the
+// engine's moves, ping, quit during a search, game ends, time controls, analysis, pondering,
+// refused input and a flood of commands during a search.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#include "test_support.h"
+#include "xboard_child.h"
+
+namespace engine::test {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+#ifdef ZELVIK_SLOW_BUILD
+constexpr int SLOW = 8;  // sanitizer and Debug builds search this many times slower, or worse
+#else
+constexpr int SLOW = 1;
+#endif
+
+void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+constexpr const char* FEATURE =
+    "feature ping=1 setboard=1 analyze=1 playother=0 san=0 usermove=0 time=1 draw=0 reuse=1 "
+    "name=\"Zelvik0.7c\" colors=0 pause=0 done=1";
+
+// A scratch folder with the data files, and the program started in it in xboard mode.
+struct Session {
+  TempDir dir;
+  std::unique_ptr<XboardChild> engine;
+
+  explicit Session(bool withBook = false, const std::string& settingsText = "") {
+    std::filesystem::copy_file(ZELVIK_DATA_DIR "/rnd32.txt", dir.file("rnd32.txt"));
+    if (settingsText.empty()) std::filesystem::copy_file(ZELVIK_DATA_DIR "/zelvik.ini", dir.file("zelvik.ini"));
+    else dir.write("zelvik.ini", settingsText);
+    if (withBook) std::filesystem::copy_file(ZELVIK_DATA_DIR "/book.txt", dir.file("book.txt"));
+    engine = std::make_unique<XboardChild>(dir.path(), ZELVIK_EXE);
+    EXPECT_TRUE(engine->started());
+    engine->send("xboard");
+    upToPong(0);  // past the banner and the board of the console mode
+  }
+  void send(const std::string& line) { engine->send(line); }
+  // Lines up to the answer of a ping, without it.
+  std::vector<std::string> upToPong(int n, int timeoutMs = 20000 * SLOW) {
+    send("ping " + std::to_string(n));
+    std::vector<std::string> lines = engine->readUntil("pong " + std::to_string(n), timeoutMs);
+    EXPECT_FALSE(lines.empty() || lines.back() != "pong " + std::to_string(n)) << "no pong " << n;
+    if (!lines.empty()) lines.pop_back();
+    return lines;
+  }
+  std::string nextMove(int timeoutMs = 20000 * SLOW) {
+    const std::vector<std::string> lines = engine->readUntil("move ", timeoutMs);
+    if (lines.empty() || !startsWith(lines.back(), "move ")) return "";
+    return lines.back().substr(5);
+  }
+};
+
+std::vector<std::string> withPrefix(const std::vector<std::string>& lines, const std::string& prefix) {
+  std::vector<std::string> out;
+  for (const std::string& l : lines)
+    if (startsWith(l, prefix)) out.push_back(l);
+  return out;
+}
+
+// Whether text is a legal move after the given moves from fen, judged by the library.
+bool legalAfter(const std::string& fen, const std::vector<std::string>& played, const std::string& text) {
+  initTables();
+  if (!setupFromFen(fen)) return false;
+  for (const std::string& m : played) {
+    const Move move = parseMoveText(m);
+    if (!move || !playGameMove(move)) return false;
+  }
+  const Move move = parseMoveText(text);
+  for (Move m : legalMoves())
+    if (m == move && move) return true;
+  return false;
+}
+
+TEST(Xboard, ProtoverGivesExactlyTheFeatureLine) {
+  Session s;
+  s.send("protover 2");
+  const std::vector<std::string> lines = s.upToPong(1);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), FEATURE);
+  EXPECT_EQ(withPrefix(lines, "feature").size(), 1u);
+  s.send("protover");
+  EXPECT_EQ(s.upToPong(2), std::vector<std::string>{FEATURE});
+}
+
+TEST(Xboard, EngineAnswersAsBlackAndPlaysTheSideToMoveOnGo) {
+  Session s;
+  s.send("new");
+  s.send("sd 4");
+  s.send("e2e4");
+  const std::string reply = s.nextMove();
+  EXPECT_TRUE(legalAfter(START_FEN, {"e2e4"}, reply)) << reply;
+  // In force mode the engine only takes moves; "go" makes it play the side to move.
+  s.send("force");
+  s.send("g1f3");
+  EXPECT_TRUE(withPrefix(s.upToPong(3), "move").empty());
+  s.send("go");
+  const std::string second = s.nextMove();
+  EXPECT_TRUE(legalAfter(START_FEN, {"e2e4", reply, "g1f3"}, second)) << second;
+  s.send("quit");
+  int status = -1;
+  EXPECT_TRUE(s.engine->waitExit(5000 * SLOW, &status));
+  EXPECT_EQ(status, 0);
+}
+
+TEST(Xboard, RefusedInputGetsItsReplyAndKeepsThePosition) {
+  Session s;
+  s.send("new");
+  s.send("force");
+  const struct {
+    const char* line;
+    const char* reply;
+  } cases[] = {
+      {"result 1-0 {x}", "Unknown command!:result"},
+      {"computer", "Unknown command!:computer"},
+      {"accepted ping", "Unknown command!:accepted"},
+      {"white", "Unknown command!:white"},
+      {"black", "Unknown command!:black"},
+      {"Quit", "Unknown command!:Quit"},
+      {"e2e5", "Illegal move: e2e5"},
+      {"e1e2", "Illegal move: e1e2"},  // the king cannot step onto its own pawn
+      {"e8e7", "Illegal move: e8e7"},  // not the side to move
+      {"e7e8q", "Illegal move: e7e8q"},
+      {"setboard 8/8/8/8/8/8/8/8 w - - 0 1", "tellusererror Illegal position"},
+      {"setboard k7/8/8/8/8/8/8/K6R b - - 0 1 extra", ""},
+      {"setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", ""},
+      {"setboard 4k3/8/8/8/8/8/8/4K3 w - - 0 1 x x x x x x x x x x x", ""},
+      {"setboard 4k3/4Q3/8/8/8/8/8/4K3 w - - 0 1", "tellusererror Illegal position"},  // Black is in check
+  };
+  int n = 10;
+  for (const auto& c : cases) {
+    s.send(c.line);
+    const std::vector<std::string> lines = s.upToPong(n++);
+    if (*c.reply) EXPECT_EQ(lines, std::vector<std::string>{c.reply}) << c.line;
+    else EXPECT_TRUE(lines.empty()) << c.line;
+  }
+  // The last good position (lone kings) is kept: a king move is legal, a pawn move is not.
+  s.send("e1d2");
+  s.send("e2e4");
+  EXPECT_EQ(s.upToPong(99), std::vector<std::string>{"Illegal move: e2e4"});
+}
+
+// 101 reversible plies in force mode (where no draw is announced), then "go".
+std::vector<std::string> fiftyMoves() {
+  std::vector<std::string> c = {"force", "setboard 4k3/8/8/8/8/8/8/R3K3 w - - 0 1"};
+  for (int i = 0; i < 25; ++i) c.insert(c.end(), {"a1a2", "e8d8", "a2a1", "d8e8"});
+  c.insert(c.end(), {"a1a2", "go"});
+  return c;
+}
+
+TEST(Xboard, GameEndsGiveTheirLinesInOrderAndReturnToForceModeAtTheStart) {
+  const struct {
+    const char* name;
+    std::vector<std::string> commands;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {"repetition",
+       {"new", "force", "g1f3", "g8f6", "f3g1", "f6g8", "g1f3", "g8f6", "f3g1", "f6g8", "go"},
+       {"draw", "1/2-1/2 {Draw by repetition}"}},
+      {"fifty moves", fiftyMoves(), {"draw", "1/2-1/2 {Draw by fifty moves rule}"}},
+      {"material before stalemate", {"new", "setboard 7k/5K2/5N2/8/8/8/8/8 b - - 0 1"},
+       {"draw", "1/2-1/2 {Draw by insufficient material}"}},
+      {"stalemate, in force mode", {"force", "setboard 7k/5K2/5N2/8/8/8/8/8 b - - 0 1"}, {"1/2-1/2 {Stalemate}"}},
+      {"bishop against a bare king", {"force", "setboard 4k3/8/8/8/8/8/8/4KB2 b - - 0 1", "go"},
+       {"draw", "1/2-1/2 {Draw by insufficient material}"}},
+      {"knight against a bare king", {"force", "setboard 4k3/8/3n4/8/8/8/8/4K3 w - - 0 1", "go"},
+       {"draw", "1/2-1/2 {Draw by insufficient material}"}},
+      {"black mates, in force mode", {"new", "force", "f2f3", "e7e5", "g2g4", "d8h4"}, {"0-1 {Black mates}"}},
+      {"white mates", {"force", "setboard 6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", "a1a8"}, {"1-0 {White mates}"}},
+      {"stalemate", {"force", "setboard 7k/8/6K1/8/8/8/8/5Q2 w - - 0 1", "f1f7"}, {"1/2-1/2 {Stalemate}"}},
+      {"no draw in force mode", {"force", "setboard 4k3/8/8/8/8/8/8/4KB2 b - - 0 1"}, {}},
+  };
+  for (const auto& c : cases) {
+    Session s;
+    s.send("sd 4");
+    int n = 1;
+    // One command at a time, so the game-end check runs after each.
+    for (const std::string& command : c.commands) {
+      s.send(command);
+      if (&command != &c.commands.back()) {
+        const std::vector<std::string> lines = s.upToPong(n++);
+        EXPECT_TRUE(lines.empty()) << c.name << ": " << command << " gave " << (lines.empty() ? "" : lines[0]);
+      }
+    }
+    // The checks run once the input is used up, so nothing may follow the last command yet.
+    if (c.expected.empty()) {
+      pause(300 * SLOW);
+      EXPECT_TRUE(s.upToPong(n).empty()) << c.name;
+      continue;
+    }
+    EXPECT_EQ(s.engine->readUntil(c.expected.back(), 5000 * SLOW), c.expected) << c.name;
+    // Force mode at the start position: a White move is taken, nothing is answered.
+    s.send("e2e4");
+    EXPECT_TRUE(s.upToPong(100).empty()) << c.name;
+  }
+}
+
+TEST(Xboard, PingDuringASearchIsAnsweredAfterTheMove) {
+  Session s;
+  s.send("new");
+  s.send("st 1");
+  s.send("e2e4");
+  pause(300 * SLOW);
+  s.send("ping 7");
+  const std::vector<std::string> lines = s.engine->readUntil("pong 7", 10000 * SLOW);
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines.back(), "pong 7");
+  EXPECT_TRUE(startsWith(lines[lines.size() - 2], "move ")) << lines[lines.size() - 2];
+}
+
+TEST(Xboard, QuitDuringTheEnginesSearchExitsWithoutAMove) {
+  for (const char* stop : {"quit", "new", "force"}) {
+    Session s;
+    s.send("new");  // no time control: the search would run to its last depth
+    s.send("e2e4");
+    pause(300 * SLOW);
+    s.send(stop);
+    if (std::string(stop) == "quit") {
+      int status = -1;
+      ASSERT_TRUE(s.engine->waitExit(5000 * SLOW, &status));
+      EXPECT_EQ(status, 0);
+      std::string line;
+      while (s.engine->readLine(line, 100)) EXPECT_FALSE(startsWith(line, "move")) << line;
+      continue;
+    }
+    const std::vector<std::string> moves = withPrefix(s.upToPong(1, 5000 * SLOW), "move");
+    // "new" drops the search's move; "force" still plays the best move found so far.
+    EXPECT_EQ(moves.size(), std::string(stop) == "new" ? 0u : 1u) << stop;
+  }
+}
+
+TEST(Xboard, TimeControlsAreObeyed) {
+  const auto timeOfMove = [](const std::vector<std::string>& setup, std::string* move = nullptr) {
+    Session s;
+    for (const std::string& c : setup) s.send(c);
+    s.upToPong(1);
+    const auto start = Clock::now();
+    s.send("e2e4");
+    const std::string reply = s.nextMove(30000 * SLOW);
+    if (move) *move = reply;
+    EXPECT_FALSE(reply.empty());
+    return std::chrono::duration<double>(Clock::now() - start).count();
+  };
+  const double st = timeOfMove({"new", "st 1"});
+  EXPECT_GT(st, 0.8);
+  EXPECT_LT(st, 4.0 * SLOW);
+  // Little on the clock at no increment: the budget is 0 and the first clock check stops.
+  EXPECT_LT(timeOfMove({"new", "level 0 1 0", "time 300"}), 1.5 * SLOW);
+  EXPECT_LT(timeOfMove({"new", "level 40 5 0", "time 1000"}), 1.5 * SLOW);
+  // Three seconds of increment and a clock that adds nothing.
+  const double incremental = timeOfMove({"new", "level 0 1 3", "time 100"});
+  EXPECT_GT(incremental, 2.5);
+  EXPECT_LT(incremental, 7.0 * SLOW);
+
+  // "sd": the thinking lines end at that depth.
+  Session s;
+  s.send("new");
+  s.send("post");
+  s.send("sd 5");
+  s.send("e2e4");
+  const std::vector<std::string> lines = s.engine->readUntil("move ", 30000 * SLOW);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_TRUE(startsWith(lines.back(), "move "));
+  int deepest = 0;
+  for (const std::string& l : lines)
+    if (!l.empty() && l[0] >= '0' && l[0] <= '9') deepest = std::max(deepest, std::atoi(l.c_str()));
+  EXPECT_EQ(deepest, 5);
+}
+
+// Lines until one holds needle (kept in all), within the time.
+bool readUntilContains(XboardChild& engine, const std::string& needle, std::vector<std::string>& all, int timeoutMs) {
+  const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  std::string line;
+  while (Clock::now() < end) {
+    const int left = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count());
+    if (!engine.readLine(line, std::max(left, 1))) return false;
+    all.push_back(line);
+    if (line.find(needle) != std::string::npos) return true;
+  }
+  return false;
+}
+
+// The first move of a thinking line ("depth score time nodes move ..."), or "".
+std::string firstPvMove(const std::string& line) {
+  std::istringstream words(line);
+  std::string depth, score, time, nodes, move;
+  if (line.empty() || line[0] < '0' || line[0] > '9') return "";
+  words >> depth >> score >> time >> nodes >> move;
+  return move;
+}
+
+TEST(Xboard, AnalysisFollowsMovesUndoSetboardNewAndExit) {
+  {
+    // A settled mate ends the analysis by itself.
+    Session s;
+    s.send("post");
+    s.send("setboard 6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1");
+    s.send("analyze");
+    std::vector<std::string> all;
+    EXPECT_TRUE(readUntilContains(*s.engine, " a1a8", all, 10000 * SLOW));
+    s.upToPong(1);
+  }
+  Session t;
+  t.send("post");
+  t.send("new");
+  t.send("analyze");
+  std::vector<std::string> all;
+  EXPECT_TRUE(readUntilContains(*t.engine, "", all, 10000 * SLOW));  // thinking lines flow
+  const char* knightFen = "4k3/8/8/8/7N/8/8/4K3 w - - 0 1";
+  for (const char* command : {"e2e4", "e7e5x", "e2e5", "undo", "."}) {
+    t.send(command);
+    pause(200 * SLOW);
+  }
+  t.send(std::string("setboard ") + knightFen);
+  // The passes that follow search the new position.
+  bool found = false;
+  const auto until = Clock::now() + std::chrono::seconds(10 * SLOW);
+  std::string line;
+  while (!found && Clock::now() < until && t.engine->readLine(line, 1000 * SLOW)) {
+    all.push_back(line);
+    const std::string move = firstPvMove(line);
+    found = !move.empty() && legalAfter(knightFen, {}, move);
+  }
+  EXPECT_TRUE(found);
+  t.send("new");
+  t.send("exit");
+  // Out of analysis: a ping is answered and the engine plays no side at the start position.
+  const std::vector<std::string> rest = t.upToPong(5, 5000 * SLOW);
+  all.insert(all.end(), rest.begin(), rest.end());
+  EXPECT_TRUE(withPrefix(all, "move").empty());
+  // e7e5x is read as e7e5, so the pawn on e2 has moved on when e2e5 comes.
+  EXPECT_EQ(withPrefix(all, "Illegal move").size(), 1u);
+  EXPECT_EQ(withPrefix(all, "Illegal move"), std::vector<std::string>{"Illegal move: e2e5"});
+  t.send("e2e4");
+  t.send("e7e5");
+  EXPECT_TRUE(t.upToPong(6).empty());
+}
+
+// Pondering: a ping is answered at once; the expected reply after three quarters of the
+// budget is answered with the pondered move without a new search.
+TEST(Xboard, PonderHitPlaysThePonderedMoveAtOnce) {
+  Session s;
+  s.send("new");
+  s.send("hard");
+  s.send("post");
+  s.send("level 0 10 0");
+  s.send("time 3000");  // one second a move
+  s.send("e2e4");
+  std::vector<std::string> lines = s.engine->readUntil("move ", 10000 * SLOW);
+  ASSERT_FALSE(lines.empty());
+  ASSERT_TRUE(startsWith(lines.back(), "move "));
+  const std::string ours = lines.back().substr(5);
+  // The last main thinking line names the expected reply second.
+  std::string expected;
+  for (const std::string& l : lines) {
+    std::istringstream words(l);
+    std::string depth, score, time, nodes, first, second;
+    if (words >> depth >> score >> time >> nodes >> first >> second && first == ours) expected = second;
+  }
+  ASSERT_FALSE(expected.empty());
+  pause(300 * SLOW);
+  const auto pingAt = Clock::now();
+  s.send("ping 9");
+  const std::vector<std::string> ponderLines = s.engine->readUntil("pong 9", 2000 * SLOW);
+  ASSERT_FALSE(ponderLines.empty());
+  EXPECT_EQ(ponderLines.back(), "pong 9");
+  EXPECT_LT(std::chrono::duration<double>(Clock::now() - pingAt).count(), 1.0 * SLOW);
+  // Past three quarters of the budget the ponder search is deeper than the main one.
+  pause(1500 * SLOW);
+  s.send("time 2900");
+  s.send(expected);
+  const auto replyAt = Clock::now();
+  const std::string answer = s.nextMove(10000 * SLOW);
+  const double took = std::chrono::duration<double>(Clock::now() - replyAt).count();
+  EXPECT_TRUE(legalAfter(START_FEN, {"e2e4", ours, expected}, answer)) << answer;
+  const std::string log = s.dir.read("log.txt");
+  EXPECT_NE(log.find("ponderHit\n"), std::string::npos) << log.substr(0, 2000);
+  EXPECT_NE(log.find("makingPonderMove:\n"), std::string::npos);
+  EXPECT_LT(took, 0.5 * SLOW);
+  s.send("quit");
+  EXPECT_TRUE(s.engine->waitExit(5000 * SLOW));
+}
+
+TEST(Xboard, AFloodOfCommandsDuringASearchLosesNoLine) {
+  Session s(false, "hash 16\nlog 0\nponder 0\n");
+  s.send("new");
+  s.send("st 2");
+  s.send("e2e4");
+  std::string flood;
+  int count = 0;
+  while (flood.size() < (1u << 20)) flood += "ping " + std::to_string(count++) + "\n";
+  std::thread writer([&] { s.engine->write(flood); });
+  std::vector<std::string> lines = s.engine->readUntil("pong " + std::to_string(count - 1), 60000 * SLOW);
+  writer.join();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_TRUE(startsWith(lines.front(), "move ") || lines.front().empty());
+  int next = 0;
+  for (const std::string& l : lines) {
+    if (!startsWith(l, "pong ")) continue;
+    EXPECT_EQ(l, "pong " + std::to_string(next)) << "lost or reordered";
+    if (l != "pong " + std::to_string(next)) break;
+    ++next;
+  }
+  EXPECT_EQ(next, count);
+  EXPECT_EQ(withPrefix(lines, "move ").size(), 1u);
+}
+
+TEST(Xboard, LogsRecordPositionsAndEveryCommand) {
+  for (const int log : {0, 1}) {
+    Session s(false, "hash 16\nponder 0\nlog " + std::to_string(log) + "\n");
+    s.send("new");
+    s.send("sd 4");
+    s.send("setboard r3k2r/8/8/8/8/8/8/R3K2R b - - 0 1");
+    s.send("go");
+    EXPECT_FALSE(s.nextMove().empty());
+    s.upToPong(1);
+    const std::string record = s.dir.read("logspec.txt");
+    EXPECT_EQ(record,
+              "ping 0\nnew\nsd 4\nsetboard r3k2r/8/8/8/8/8/8/R3K2R b - - 0 1\ngo\nping 1\n");
+    const std::string trace = s.dir.read("log.txt");
+    // Position lines and iteration records always; trace labels only with logging on.
+    EXPECT_NE(trace.find("r3k2r/8/8/8/8/8/8/R3K2R b  - -\n"), std::string::npos) << trace.substr(0, 500);
+    EXPECT_NE(trace.find("xboard<-:4 "), std::string::npos);
+    EXPECT_EQ(trace.find("starting normal search") != std::string::npos, log == 1);
+    EXPECT_EQ(trace.find("xboard->:go") != std::string::npos, log == 1);
+  }
+}
+
+}  // namespace
+}  // namespace engine::test
