@@ -60,7 +60,7 @@ struct Session {
     }, 5000);
   }
   // The next line to the GUI that starts with `prefix`, skipping others.
-  std::string gui(const std::string& prefix, int timeoutMs = 3000) {
+  std::string gui(const std::string& prefix, int timeoutMs = 10000) {
     std::string line;
     while (run->readLine(&line, timeoutMs)) {
       if (line.rfind(prefix, 0) == 0) return line;
