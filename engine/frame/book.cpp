@@ -30,23 +30,6 @@ bool readLine(std::ifstream& in, std::string& line) {
   return true;
 }
 
-int pieceFromLetter(char c) {
-  switch (c) {
-    case 'P': return WP;
-    case 'N': return WN;
-    case 'B': return WB;
-    case 'R': return WR;
-    case 'Q': return WQ;
-    case 'K': return WK;
-    case 'p': return BP;
-    case 'n': return BN;
-    case 'b': return BB;
-    case 'r': return BR;
-    case 'q': return BQ;
-    case 'k': return BK;
-    default: return -1;
-  }
-}
 
 // Placement, side letter, castling and en-passant fields against the current position.
 bool positionMatches(std::string_view line) {

@@ -15,23 +15,6 @@ namespace {
 constexpr int MAX_PIECES_PER_SIDE = 16;
 constexpr int PAWNS_PER_SIDE = 8;
 
-int pieceFromLetter(char c) {
-  switch (c) {
-    case 'P': return WP;
-    case 'N': return WN;
-    case 'B': return WB;
-    case 'R': return WR;
-    case 'Q': return WQ;
-    case 'K': return WK;
-    case 'p': return BP;
-    case 'n': return BN;
-    case 'b': return BB;
-    case 'r': return BR;
-    case 'q': return BQ;
-    case 'k': return BK;
-    default: return -1;
-  }
-}
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -127,6 +110,24 @@ std::uint32_t computeKey(const std::array<std::array<std::uint32_t, KEY_SQUARES>
 bool isSquareText(char file, char rank) { return file >= 'a' && file <= 'h' && rank >= '1' && rank <= '8'; }
 
 }  // namespace
+
+int pieceFromLetter(char c) {
+  switch (c) {
+    case 'P': return WP;
+    case 'N': return WN;
+    case 'B': return WB;
+    case 'R': return WR;
+    case 'Q': return WQ;
+    case 'K': return WK;
+    case 'p': return BP;
+    case 'n': return BN;
+    case 'b': return BB;
+    case 'r': return BR;
+    case 'q': return BQ;
+    case 'k': return BK;
+    default: return -1;
+  }
+}
 
 bool setupFromFen(std::string_view fen) {
   static Position backup;  // large; kept off the stack

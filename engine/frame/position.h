@@ -144,6 +144,9 @@ inline constexpr const char* START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNB
 // (see the checks in the .cpp) is refused: the position stays as it was and false is returned.
 [[nodiscard]] bool setupFromFen(std::string_view fen);
 
+// The piece code of a FEN letter, or -1.
+int pieceFromLetter(char c);
+
 // A candidate move for coordinate text against the current position; 0 if the text is not
 // shaped like a move. Callers accept it only when it is in the legal move list.
 Move parseMoveText(std::string_view text);
