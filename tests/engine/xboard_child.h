@@ -16,6 +16,9 @@ class XboardChild {
   XboardChild& operator=(const XboardChild&) = delete;
 
   bool started() const { return pid_ > 0; }
+  int pid() const { return pid_; }
+  // The child closed its output (it ended or crashed).
+  bool outputClosed() const { return out_ < 0 && pending_.empty(); }
   // Writes text followed by a newline; false when the child no longer reads.
   bool send(const std::string& line);
   // Writes raw bytes.

@@ -1,0 +1,208 @@
+// The product as a user gets it: build/run's Vornak with its default
+// definition file and the bundled Zelvik, driven by a scripted UCI GUI over
+// real pipes; complete games against itself, against Debian's stockfish and
+// through each shipped definition file for other xboard engines.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <sstream>
+
+#include "harness.h"
+#include "referee.h"
+#include "xboard_child.h"
+
+namespace product {
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::MakeTempDir;
+
+const char* STOCKFISH = "/usr/games/stockfish";
+
+#ifdef PRODUCT_SLOW_BUILD
+// Sanitizers slow both programs several times over: fewer plies on a longer clock.
+const GameOptions GAME{{60000, 500}, 60, 0, std::getenv("PRODUCT_VERBOSE") != nullptr};
+#else
+const GameOptions GAME{{10000, 100}, 400, 0, std::getenv("PRODUCT_VERBOSE") != nullptr};
+#endif
+
+// Folders made for the players, removed when the run ends.
+std::vector<std::string> folders;
+
+class RemoveFolders : public testing::Environment {
+ public:
+  void TearDown() override {
+    for (const std::string& dir : folders) fs::remove_all(dir);
+  }
+};
+const auto* const remover = testing::AddGlobalTestEnvironment(new RemoveFolders);
+
+std::string Folder(const std::string& tag) {
+  folders.push_back(MakeTempDir(tag));
+  return folders.back();
+}
+
+// A private copy of the run folder, so each player has its own logs.
+std::string RunFolderCopy(const std::string& tag) {
+  const std::string dir = Folder(tag);
+  for (const auto& entry : fs::directory_iterator(RUN_DIR)) {
+    const std::string name = entry.path().filename().string();
+    if (name == "log.txt" || name == "logspec.txt" || name == "Vornak.log") continue;
+    fs::copy(entry.path(), dir + "/" + name, fs::copy_options::recursive);
+  }
+  return dir;
+}
+
+PlayerSpec ZelvikPlayer(const std::string& tag, bool ponder) {
+  PlayerSpec p;
+  p.name = "Vornak+Zelvik(" + tag + ")";
+  p.dir = RunFolderCopy(tag);
+  p.program = p.dir + "/Vornak";
+  p.options = {"setoption name Ponder value " + std::string(ponder ? "true" : "false")};
+  p.ponder = ponder;
+  return p;
+}
+
+void ExpectClean(const GameReport& r, const std::string& what) {
+  std::cout << what << ": " << r.result << " (" << r.reason << ") in " << r.plies << " plies, " << r.ponderHits
+            << " ponder hits, " << r.infoWithScorePv << " info lines with score and pv\n  " << r.moves << "\n";
+  for (const std::string& p : r.problems) ADD_FAILURE() << what << ": " << p;
+  EXPECT_NE(r.result, "*") << what;
+  EXPECT_GT(r.plies, 0) << what;
+  EXPECT_GT(r.infoWithScorePv, 0) << what;
+}
+
+TEST(Product, ZelvikAgainstItselfThroughTwoAdapters) {
+  PlayerSpec white = ZelvikPlayer("white", true);
+  PlayerSpec black = ZelvikPlayer("black", true);
+  const GameReport r = PlayGame(white, black, GAME);
+  ExpectClean(r, "Zelvik - Zelvik");
+  EXPECT_GT(r.ponderHits, 0);
+}
+
+TEST(Product, ZelvikAgainstStockfishAtLowSkill) {
+  if (!fs::exists(STOCKFISH)) GTEST_SKIP() << "stockfish is not installed";
+  PlayerSpec zelvik = ZelvikPlayer("zelvik", true);
+  PlayerSpec stockfish;
+  stockfish.name = "stockfish";
+  stockfish.dir = Folder("stockfish");
+  stockfish.program = STOCKFISH;
+  stockfish.options = {"setoption name Skill Level value 0", "setoption name Threads value 1",
+                       "setoption name Hash value 16"};
+  ExpectClean(PlayGame(zelvik, stockfish, GAME), "Zelvik - stockfish");
+}
+
+// Each shipped definition file drives its engine through a game with Zelvik.
+class ShippedDefinition : public testing::TestWithParam<const char*> {};
+
+TEST_P(ShippedDefinition, PlaysACompleteGame) {
+  const std::string name = GetParam();
+  const std::string eng = std::string(ENGINES_DIR) + "/" + name + ".eng";
+  ASSERT_TRUE(fs::exists(eng));
+  const std::string binary = "/usr/games/" + name;
+  if (!fs::exists(binary)) GTEST_SKIP() << binary << " is not installed";
+  PlayerSpec other;
+  other.name = "Vornak+" + name;
+  other.dir = RunFolderCopy(name);
+  other.program = other.dir + "/Vornak";
+  other.argument = eng;
+  other.options = {"setoption name Ponder value true"};
+  other.ponder = true;
+  PlayerSpec zelvik = ZelvikPlayer("zelvik", false);
+  ExpectClean(PlayGame(other, zelvik, GAME), name + " - Zelvik");
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ShippedDefinition, testing::Values("fairymax", "gnuchess", "phalanx"));
+
+
+// One UCI session with the bundled engine, for the tests below.
+struct Session {
+  std::string dir = RunFolderCopy("session");
+  engine::test::XboardChild gui{dir, dir + "/Vornak"};
+
+  Session() {
+    testing_support::WriteFile(dir + "/Vornak.eng",
+                               testing_support::ReadFile(dir + "/Vornak.eng") + "\n[OPTIONS]\nLogfile=true\n");
+    gui.send("uci");
+    EXPECT_FALSE(gui.readUntil("uciok", 10000).empty());
+    gui.send("isready");
+    const auto ready = gui.readUntil("readyok", 30000);
+    EXPECT_TRUE(!ready.empty() && ready.back() == "readyok");
+  }
+  ~Session() {
+    gui.send("quit");
+    int status = -1;
+    EXPECT_TRUE(gui.waitExit(10000, &status));
+    EXPECT_EQ(status, 0);
+  }
+  // Lines up to "bestmove"; the last is that line, or missing when it never came.
+  std::vector<std::string> untilBest(int timeoutMs) { return gui.readUntil("bestmove", timeoutMs); }
+  std::string log() { return testing_support::ReadFile(dir + "/Vornak.log"); }
+};
+
+int ScoredLines(const std::vector<std::string>& lines) {
+  int n = 0;
+  for (const std::string& l : lines)
+    if (l.rfind("info ", 0) == 0 && l.find(" score ") != std::string::npos && l.find(" pv ") != std::string::npos) ++n;
+  return n;
+}
+
+TEST(Product, InfiniteAnalysisEndsOnStop) {
+  Session s;
+  s.gui.send("position startpos moves e2e4");
+  s.gui.send("go infinite");
+  std::vector<std::string> lines = s.untilBest(1500);
+  ASSERT_TRUE(lines.empty() || lines.back().rfind("bestmove", 0) != 0) << "moved during an infinite search";
+  EXPECT_GT(ScoredLines(lines), 0);
+  s.gui.send("stop");
+  const auto rest = s.untilBest(5000);
+  ASSERT_FALSE(rest.empty());
+  EXPECT_EQ(rest.back().rfind("bestmove ", 0), 0u) << rest.back();
+  EXPECT_NE(s.log().find("S< analyze"), std::string::npos);
+}
+
+std::string BestMoveOf(const std::string& line) {
+  std::istringstream words(line);
+  std::string word, move;
+  words >> word >> move;
+  return word == "bestmove" ? move : "";
+}
+
+TEST(Product, PonderThenPonderhit) {
+  // Out of the book, so the engine searches and reports.
+  const std::string fen = "r2q1rk1/pp2bppp/2n1pn2/3p4/3P4/2NBPN2/PP3PPP/R2Q1RK1 w - - 0 10";
+  Session s;
+  s.gui.send("position fen " + fen + " moves c3b5");
+  s.gui.send("go ponder wtime 20000 btime 20000");
+  const auto pondering = s.untilBest(800);
+  ASSERT_TRUE(pondering.empty() || pondering.back().rfind("bestmove", 0) != 0) << "moved while pondering";
+  s.gui.send("ponderhit");
+  const auto lines = s.untilBest(25000);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_TRUE(LegalAfter(fen, "c3b5", BestMoveOf(lines.back()))) << lines.back();
+  EXPECT_GT(ScoredLines(pondering) + ScoredLines(lines), 0);
+}
+
+TEST(Product, CastlingAndPromotionMovesReachTheEngine) {
+  Session s;
+  // Both sides castle, then White takes the h8 rook promoting; Black takes the queen back.
+  s.gui.send("position fen r3k2r/6P1/8/8/8/8/8/R3K2R w KQkq - 0 1 moves e1g1 e8c8 g7h8q");
+  s.gui.send("go wtime 5000 btime 5000");
+  auto lines = s.untilBest(10000);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(BestMoveOf(lines.back()), "d8h8") << lines.back();
+  const std::string log = s.log();
+  for (const char* sent : {"S< e1g1", "S< e8c8", "S< g7h8q"}) EXPECT_NE(log.find(sent), std::string::npos) << sent;
+  EXPECT_EQ(log.find("Illegal move"), std::string::npos);
+  // The engine's own promotion comes back with its piece letter.
+  s.gui.send("position fen 8/P7/8/8/8/8/k7/4K3 w - - 0 1");
+  s.gui.send("go wtime 5000 btime 5000");
+  lines = s.untilBest(10000);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(BestMoveOf(lines.back()), "a7a8q") << lines.back();
+}
+
+}  // namespace
+}  // namespace product

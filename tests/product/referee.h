@@ -1,0 +1,60 @@
+// A scripted UCI GUI: plays whole games between two UCI engines (Vornak with
+// its xboard engine behind it, or a native UCI engine), keeps the board and
+// both clocks, ponders the way GUIs do (go ponder, then ponderhit or stop),
+// and reports every way a player can fail: an illegal move or ponder move, a
+// lost clock, a hang, a crash, or a process left behind after "quit".
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace product {
+
+struct PlayerSpec {
+  std::string name;                  // for reports
+  std::string dir;                   // working folder
+  std::string program;               // path of the UCI program
+  std::string argument;              // one optional argument (a definition file)
+  std::vector<std::string> options;  // "setoption ..." lines sent after uciok
+  bool ponder = false;               // the GUI ponders with this player
+};
+
+struct TimeControl {
+  int baseMs = 10000;
+  int incMs = 100;
+};
+
+struct GameReport {
+  std::string result;  // "1-0", "0-1", "1/2-1/2", or "*" when the game broke off
+  std::string reason;
+  std::string moves;   // coordinate moves, blank-separated
+  int plies = 0;
+  int illegalMoves = 0;
+  int illegalPonders = 0;
+  int forfeits = 0;
+  int hangs = 0;
+  int crashes = 0;
+  int leftRunning = 0;      // processes alive after quit
+  int badExits = 0;         // a non-zero exit status or no exit at all
+  int infoWithScorePv = 0;  // "info" lines carrying a score and a pv
+  int ponderHits = 0;
+  std::vector<std::string> problems;  // one text per failure, for the log of a test
+
+  // White's points: 1, 0.5 or 0 (and 0.5 for a broken-off game).
+  double whitePoints() const;
+  bool clean() const { return problems.empty(); }
+};
+
+struct GameOptions {
+  TimeControl clock;
+  int maxPlies = 400;          // a longer game is adjudicated a draw
+  int clockSlackMs = 0;        // a clock may go this far below zero before it counts as lost
+  bool verbose = false;        // print each move and the final line
+};
+
+// True when `move` is legal in the position `fen` after the blank-separated `moves`.
+bool LegalAfter(const std::string& fen, const std::string& moves, const std::string& move);
+
+GameReport PlayGame(const PlayerSpec& white, const PlayerSpec& black, const GameOptions& options);
+
+}  // namespace product
