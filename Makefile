@@ -5,7 +5,7 @@ TSAN_DIR  ?= build-tsan
 JOBS      ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_GEN := -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
 
-.PHONY: all build run test deps sanitize tsan fuzz bench clean
+.PHONY: all build run test deps sanitize tsan fuzz bench install clean
 
 all: build
 
@@ -26,6 +26,12 @@ build:
 
 run: build
 	cd $(BUILD)/run && ./Vornak
+
+# Both programs into $(PREFIX)/bin, their default files into $(PREFIX)/share
+# (DESTDIR is honoured for staged installs).
+PREFIX ?= /usr/local
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
 
 test: deps build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "adapter/runtime/data_files.h"
 #include "adapter/runtime/engine_process.h"
 #include "adapter/runtime/log.h"
 #include "adapter/runtime/os_signal.h"
@@ -80,7 +81,7 @@ int RunAdapter(int argc, char** argv) {
   std::string path;
   for (int i = 1; i < argc; ++i) path += std::string(" ") + argv[i];
   path = Trim(path);
-  if (path.empty() || !ReadDefinitionFile(path)) ReadDefinitionFile("Vornak.eng");
+  if (path.empty() || !ReadDefinitionFile(FindDataFile(path))) ReadDefinitionFile(FindDataFile("Vornak.eng"));
 
   waitSet.SetEvent(SERVER_SLOT, &EngineStartEvent);
   GuiReader.setInput(STDIN_STREAM);

@@ -23,17 +23,18 @@ struct ProgramLocation {
 };
 
 // Finds the program file at the start of a command line: the whole line is
-// taken as a path (relative to the current folder), tried as it stands and
-// with ".exe", and cut back before its last blank until a file is found, so a
-// path with blanks works unquoted.
-ProgramLocation LocateProgram(std::string_view commandLine);
+// taken as a path (relative to baseDirectory, by default the current folder),
+// tried as it stands and with ".exe", and cut back before its last blank until
+// a file is found, so a path with blanks works unquoted.
+ProgramLocation LocateProgram(std::string_view commandLine, const std::string& baseDirectory = "");
 
 // Splits arguments at blanks; double quotes group, a backslash before a
 // double quote makes it literal.
 std::vector<std::string> SplitArguments(std::string_view text);
 
 // Starts the command line in the program's folder (or ours when the program
-// was not found as a file; it is then looked up on PATH). False when the
+// was not found as a file from our folder; it is then looked up beside our
+// own program file, then on PATH). False when the
 // program could not be started; nothing is left running then.
 bool SpawnProcess(std::string_view commandLine, int niceValue, ChildProcess* child);
 

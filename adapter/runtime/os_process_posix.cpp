@@ -13,16 +13,12 @@
 #include <cstring>
 
 #include "adapter/runtime/os_clock.h"
+#include "adapter/runtime/os_files.h"
 #include "adapter/runtime/text.h"
 
 namespace adapter {
 
 namespace {
-
-bool IsRegularFile(const std::string& path) {
-  struct stat st{};
-  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
 
 std::string CurrentDirectory() {
   std::string buf(PATH_MAX, '\0');
@@ -31,9 +27,9 @@ std::string CurrentDirectory() {
   return buf;
 }
 
-std::string Absolute(std::string_view path) {
+std::string Absolute(std::string_view path, const std::string& base) {
   if (!path.empty() && path[0] == '/') return std::string(path);
-  return CurrentDirectory() + "/" + std::string(path);
+  return base + "/" + std::string(path);
 }
 
 bool EndsWithExe(std::string_view p) {
@@ -42,11 +38,12 @@ bool EndsWithExe(std::string_view p) {
 
 }  // namespace
 
-ProgramLocation LocateProgram(std::string_view commandLine) {
+ProgramLocation LocateProgram(std::string_view commandLine, const std::string& baseDirectory) {
+  const std::string base = baseDirectory.empty() ? CurrentDirectory() : baseDirectory;
   ProgramLocation loc;
   std::string_view part = commandLine;
   while (!part.empty()) {
-    const std::string path = Absolute(part);
+    const std::string path = Absolute(part, base);
     std::string found;
     if (IsRegularFile(path)) {
       found = path;
@@ -97,13 +94,15 @@ std::vector<std::string> SplitArguments(std::string_view text) {
 
 bool SpawnProcess(std::string_view commandLine, int niceValue, ChildProcess* child) {
   *child = ChildProcess{};
-  const ProgramLocation loc = LocateProgram(commandLine);
+  ProgramLocation loc = LocateProgram(commandLine);
+  std::string directory = loc.directory;
+  // An engine installed beside the adapter: it runs in our folder, where the
+  // GUI wants the logs, and finds its own files beside itself.
+  if (loc.program.empty() && !ExecutableDirectory().empty()) loc = LocateProgram(commandLine, ExecutableDirectory());
   std::vector<std::string> args;
   std::string program;
-  std::string directory;
   if (!loc.program.empty()) {
     program = loc.program;
-    directory = loc.directory;
     args.push_back(program);
     for (auto& a : SplitArguments(loc.arguments)) args.push_back(std::move(a));
   } else {

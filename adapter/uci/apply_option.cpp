@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "adapter/runtime/adapter_main.h"
+#include "adapter/runtime/data_files.h"
 #include "adapter/runtime/engine_process.h"
 #include "adapter/runtime/log.h"
 #include "adapter/runtime/os_shell.h"
@@ -181,6 +182,15 @@ void ApplyAdapterOption(const std::string& key, const std::string& value, bool* 
   }
 }
 
+// The help page from the current folder, else the installed one. The handler
+// runs detached, so a machine without a desktop shows only in the log.
+void OpenHelp() {
+  std::string path = FindDataFile("Vornak.html");
+  if (path.empty()) path = "Vornak.html";
+  LogLine("Opening the help file " + path, "--");
+  if (!OpenDocument(path)) LogLine("Could not open the help file Vornak.html.", "--");
+}
+
 }  // namespace
 
 SetOptionLine ParseSetOption(const std::string& line) {
@@ -282,7 +292,7 @@ void ApplyOption(const std::string& line) {
   if (!s.valid) return;
   if (!s.hasValue) {
     if (ToUpper(s.name) == "HELP") {
-      if (!OpenDocument("Vornak.html")) LogLine("Could not open the help file Vornak.html.", "--");
+      OpenHelp();
       return;
     }
     EngineOptionStep(s.name, "");

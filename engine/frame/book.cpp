@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/frame/data_files.h"
 #include "engine/frame/movegen.h"
 #include "engine/frame/os_console.h"
 #include "engine/frame/text.h"
@@ -135,7 +136,7 @@ Move bookMoveFrom(const std::string& firstFile, const std::string& secondFile, s
 }
 
 Move bookMove() {
-  return bookMoveFrom("tbook.txt", "book.txt", static_cast<std::uint32_t>(performanceCounter()));
+  return bookMoveFrom("tbook.txt", dataFilePath("book.txt"), static_cast<std::uint32_t>(performanceCounter()));
 }
 
 }  // namespace engine

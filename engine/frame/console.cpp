@@ -2,6 +2,7 @@
 
 #include "engine/frame/book.h"
 #include "engine/frame/clock.h"
+#include "engine/frame/data_files.h"
 #include "engine/frame/input.h"
 #include "engine/frame/keys.h"
 #include "engine/frame/log.h"
@@ -84,7 +85,7 @@ void consoleEngineMove() {
 }  // namespace
 
 bool startUp() {
-  if (!readSettings(SETTINGS_FILE)) {
+  if (!readSettings(dataFilePath(SETTINGS_FILE).c_str())) {
     std::fprintf(stderr, "%s not found: using built-in settings\n", SETTINGS_FILE);
     settings = builtinSettings();
   }
@@ -102,7 +103,7 @@ bool startUp() {
     std::fprintf(stderr, "Cannot allocate the hash table of %lld bytes\n", entries * 16);
     return false;
   }
-  if (!loadKeys(RANDOM_FILE)) {
+  if (!loadKeys(dataFilePath(RANDOM_FILE).c_str())) {
     std::fprintf(stderr, "%s missing or short: using built-in keys\n", RANDOM_FILE);
     useBuiltinKeys();
   }

@@ -9,6 +9,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "adapter/translate/board.h"
 #include "harness.h"
 #include "referee.h"
 #include "xboard_child.h"
@@ -202,6 +203,58 @@ TEST(Product, CastlingAndPromotionMovesReachTheEngine) {
   lines = s.untilBest(10000);
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(BestMoveOf(lines.back()), "a7a8q") << lines.back();
+}
+
+
+// `make install` puts the programs in bin and their files in share; the
+// installed adapter then runs from an empty working folder, which gets the
+// logs, and its Help button hands the installed page to the desktop.
+TEST(Product, InstalledProgramsRunFromAnyFolder) {
+  const std::string prefix = Folder("prefix");
+  const std::string install = std::string("'") + CMAKE_COMMAND + "' --install '" + BUILD_DIR + "' --prefix '" + prefix +
+                              "' >/dev/null";
+  ASSERT_EQ(std::system(install.c_str()), 0);
+  const std::string work = Folder("work");
+  const std::string desktop = Folder("desktop");
+  testing_support::WriteFile(desktop + "/xdg-open", "#!/bin/sh\necho \"$1\" > '" + work + "/opened'\n");
+  fs::permissions(desktop + "/xdg-open", fs::perms::owner_all);
+  const std::string page = prefix + "/share/vornak/Vornak.html";
+  ASSERT_TRUE(fs::exists(page));
+
+  for (const bool withDesktop : {true, false}) {
+    const char* oldPath = std::getenv("PATH");
+    const std::string saved = oldPath ? oldPath : "";
+    setenv("PATH", withDesktop ? desktop.c_str() : "/nonexistent", 1);
+    engine::test::XboardChild gui(work, prefix + "/bin/Vornak");
+    setenv("PATH", saved.c_str(), 1);
+    gui.send("setoption name Logfile value true");
+    gui.send("uci");
+    const auto id = gui.readUntil("uciok", 10000);
+    ASSERT_FALSE(id.empty());
+    EXPECT_EQ(id.front(), "id name Zelvik 0.7c");
+    gui.send("isready");
+    EXPECT_EQ(gui.readUntil("readyok", 30000).back(), "readyok");
+    gui.send("position startpos moves e2e4");
+    gui.send("go wtime 5000 btime 5000");
+    const auto lines = gui.readUntil("bestmove", 10000);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_TRUE(LegalAfter(adapter::START_FEN, "e2e4", BestMoveOf(lines.back()))) << lines.back();
+    gui.send("setoption name Help");
+    if (withDesktop) {
+      EXPECT_TRUE(testing_support::WaitFor([&] { return fs::exists(work + "/opened"); }, 5000));
+      EXPECT_EQ(testing_support::ReadFile(work + "/opened"), page + "\n");
+    }
+    gui.send("quit");
+    int status = -1;
+    EXPECT_TRUE(gui.waitExit(10000, &status));
+    EXPECT_EQ(status, 0);
+    const std::string log = testing_support::ReadFile(work + "/Vornak.log");
+    EXPECT_NE(log.find("-- Opening the help file " + page), std::string::npos);
+    EXPECT_EQ(log.find("Could not open the help file") == std::string::npos, withDesktop) << log;
+    fs::remove(work + "/Vornak.log");
+  }
+  // The engine ran in the working folder too: its trace is there.
+  EXPECT_TRUE(fs::exists(work + "/log.txt"));
 }
 
 }  // namespace
