@@ -12,7 +12,7 @@ all: build
 # Packages the test suite needs; installed only when missing (machines run as root).
 deps:
 	@missing=""; \
-	for p in cmake g++ libgtest-dev fairymax; do \
+	for p in cmake g++ libgtest-dev fairymax stockfish gnuchess phalanx; do \
 	  dpkg -s $$p >/dev/null 2>&1 || missing="$$missing $$p"; \
 	done; \
 	if [ -n "$$missing" ]; then \
