@@ -68,8 +68,12 @@ fuzz:
 clean:
 	rm -rf $(BUILD) $(ASAN_DIR) $(TSAN_DIR) $(FUZZ_DIR)
 
-# Benchmarks, run by hand.
+# Benchmarks, run by hand: perft, evaluation and search speed, and the adapter's overhead
+# (BENCH_RUNS runs of each timed search, through Vornak and on Zelvik directly).
+BENCH_RUNS ?= 9
 bench: build
+	cmake --build $(BUILD) -j $(JOBS) --target adapter_bench
 	bench/perft_bench.sh $(BUILD)
 	$(BUILD)/engine/eval_bench
 	$(BUILD)/run/Zelvik bench
+	$(BUILD)/bench/adapter_bench $(BUILD)/run $(BENCH_RUNS)

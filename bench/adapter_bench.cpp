@@ -1,0 +1,328 @@
+// What the adapter adds to a search, on this machine. Each run starts Vornak (with the run
+// folder's Vornak.eng, which starts Zelvik) and Zelvik alone, each in a fresh copy of the run
+// folder, and times the same searches both ways: through Vornak from the UCI command to
+// "bestmove", directly from the xboard commands Vornak sends for it to "move".
+//   - "go movetime 1000", which Vornak sends as "st 1" and "go";
+//   - "go depth 7" ("sd 7"): its length does not hang on when the engine happens to look at
+//     its clock, so the difference it shows is the finer one;
+//   - "stop" during "go movetime 10000" (Vornak sends "?" and hands on the engine's move),
+//     then at once the next "go depth 7", as a GUI would;
+//   - "stop" during "go infinite", which Vornak analyses and answers itself.
+// Medians are printed, as single runs vary with the engine's clock checks.
+// Run by `make bench` or by hand: build/bench/adapter_bench build/run [runs]
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+// Out of Zelvik's book, so both ways really search.
+constexpr const char* TIMED_FEN = "r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP3PPP/R2QKB1R w KQ - 0 9";
+constexpr const char* STOP_FEN = "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10";
+constexpr const char* DEPTH_FEN = "2kr3r/ppp2ppp/2n1bn2/2bqp3/8/2NP1NP1/PPPBPPBP/R2Q1RK1 w - - 0 10";
+constexpr int DEPTH = 7;
+
+// The board part of a position text with the counters Vornak hands on to the engine.
+std::string AsSent(const std::string& fen) { return fen.substr(0, fen.rfind(' ', fen.rfind(' ') - 1)) + " 0 1"; }
+
+constexpr int SETTLE_MS = 200;        // lets the engine finish its start before a timed search
+constexpr int STOP_AFTER_MS = 400;    // search time before "stop" or "?"
+constexpr int REPLY_LIMIT_MS = 15000; // no answer by then: the run fails
+constexpr int QUIT_WAIT_MS = 5000;
+
+double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+// A fresh folder, removed with all in it at the end of its run.
+struct TempDir {
+  TempDir() {
+    char pattern[] = "/tmp/adapter-bench-XXXXXX";
+    if (mkdtemp(pattern) == nullptr) throw std::runtime_error("cannot make a temporary folder");
+    path = pattern;
+  }
+  ~TempDir() {
+    std::error_code ignored;
+    fs::remove_all(path, ignored);
+  }
+  fs::path path;
+};
+
+// A program in its own copy of the run folder, talking over two pipes.
+class Child {
+ public:
+  Child(const fs::path& runDir, const std::string& program) {
+    for (const auto& entry : fs::directory_iterator(runDir)) {
+      if (entry.is_regular_file()) fs::copy_file(entry.path(), dir_ / entry.path().filename());
+    }
+    int in[2], out[2];
+    if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+    pid_ = fork();
+    if (pid_ < 0) throw std::runtime_error("fork");
+    if (pid_ == 0) {
+      const int devNull = open("/dev/null", O_WRONLY);
+      if (chdir(dir_.c_str()) != 0 || dup2(in[0], 0) < 0 || dup2(out[1], 1) < 0 || dup2(devNull, 2) < 0) _exit(127);
+      const std::string path = "./" + program;
+      execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(in[0]);
+    close(out[1]);
+    toChild_ = in[1];
+    fromChild_ = out[0];
+  }
+
+  ~Child() { End(); }
+
+  void Send(const std::string& text) {
+    const std::string line = text + "\n";
+    for (size_t done = 0; done < line.size();) {
+      const ssize_t n = write(toChild_, line.data() + done, line.size() - done);
+      if (n < 0) throw std::runtime_error("write to " + dir_.string() + " failed");
+      done += static_cast<size_t>(n);
+    }
+  }
+
+  // The next line, or nothing by the deadline (or at the end of output).
+  std::optional<std::string> ReadLine(Clock::time_point deadline) {
+    for (;;) {
+      const size_t nl = pending_.find('\n');
+      if (nl != std::string::npos) {
+        std::string line = pending_.substr(0, nl);
+        pending_.erase(0, nl + 1);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        return line;
+      }
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+      if (left < 0) return std::nullopt;
+      pollfd p{fromChild_, POLLIN, 0};
+      const int ready = poll(&p, 1, static_cast<int>(left) + 1);
+      if (ready < 0 && errno == EINTR) continue;
+      if (ready <= 0) return std::nullopt;
+      char buffer[4096];
+      const ssize_t n = read(fromChild_, buffer, sizeof buffer);
+      if (n <= 0) return std::nullopt;
+      pending_.append(buffer, static_cast<size_t>(n));
+    }
+  }
+
+  // Reads until a line starts with `prefix`; returns the time that line was read.
+  Clock::time_point WaitFor(const std::string& prefix, int limitMs = REPLY_LIMIT_MS) {
+    const auto deadline = Clock::now() + std::chrono::milliseconds(limitMs);
+    while (auto line = ReadLine(deadline)) {
+      if (line->compare(0, prefix.size(), prefix) == 0) return Clock::now();
+    }
+    throw std::runtime_error("no \"" + prefix + "\" from the program in " + dir_.string());
+  }
+
+  // Reads (and drops) output for a while, so the child never blocks on a full pipe.
+  void Drain(int ms) {
+    const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
+    while (ReadLine(deadline)) {
+    }
+  }
+
+  // "quit", a wait, then a kill. Vornak's engine runs in its own session in the same folder:
+  // whatever still runs there is ended too, so no search outlives its run.
+  void End() {
+    if (pid_ <= 0) return;
+    try {
+      Send("quit");
+    } catch (const std::exception&) {
+    }
+    close(toChild_);
+    const auto deadline = Clock::now() + std::chrono::milliseconds(QUIT_WAIT_MS);
+    int status;
+    while (waitpid(pid_, &status, WNOHANG) == 0) {
+      if (Clock::now() > deadline) {
+        std::fprintf(stderr, "%s did not quit; killed\n", dir_.c_str());
+        kill(pid_, SIGKILL);
+        waitpid(pid_, &status, 0);
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    close(fromChild_);
+    pid_ = -1;
+    KillOthersIn(dir_);
+  }
+
+ private:
+  static void KillOthersIn(const fs::path& dir) {
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator("/proc", ec)) {
+      const std::string name = entry.path().filename();
+      if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+      std::error_code e;
+      if (fs::read_symlink(entry.path() / "cwd", e) != dir || e) continue;
+      const pid_t pid = std::atoi(name.c_str());
+      std::fprintf(stderr, "process %d still ran in %s; killed\n", pid, dir.c_str());
+      kill(pid, SIGKILL);
+    }
+  }
+
+  TempDir folder_;
+  const fs::path& dir_ = folder_.path;
+  pid_t pid_ = -1;
+  int toChild_ = -1;
+  int fromChild_ = -1;
+  std::string pending_;
+};
+
+struct Samples {
+  // Through Vornak, and on Zelvik directly.
+  std::vector<double> timed[2], depth[2], afterStop[2], stopTimed[2], stopInfinite;
+};
+
+void AdapterRun(const fs::path& runDir, Samples& s) {
+  Child v(runDir, "Vornak");
+  v.Send("uci");
+  v.WaitFor("uciok");
+  v.Send("isready");
+  v.WaitFor("readyok");
+  v.Drain(SETTLE_MS);
+  const std::string goDepth = "go depth " + std::to_string(DEPTH);
+
+  v.Send(std::string("position fen ") + TIMED_FEN);
+  auto start = Clock::now();
+  v.Send("go movetime 1000");
+  s.timed[0].push_back(Ms(v.WaitFor("bestmove") - start));
+
+  v.Send(std::string("position fen ") + DEPTH_FEN);
+  start = Clock::now();
+  v.Send(goDepth);
+  s.depth[0].push_back(Ms(v.WaitFor("bestmove") - start));
+
+  v.Send(std::string("position fen ") + STOP_FEN);
+  v.Send("go infinite");
+  v.Drain(STOP_AFTER_MS);
+  start = Clock::now();
+  v.Send("stop");
+  s.stopInfinite.push_back(Ms(v.WaitFor("bestmove") - start));
+
+  v.Send(std::string("position fen ") + STOP_FEN);
+  v.Send("go movetime 10000");
+  v.Drain(STOP_AFTER_MS);
+  start = Clock::now();
+  v.Send("stop");
+  auto answered = v.WaitFor("bestmove");
+  s.stopTimed[0].push_back(Ms(answered - start));
+  // A GUI goes on at once.
+  v.Send(std::string("position fen ") + DEPTH_FEN);
+  start = Clock::now();
+  v.Send(goDepth);
+  s.afterStop[0].push_back(Ms(v.WaitFor("bestmove") - start));
+}
+
+// What Vornak sends to start a search of a new position; see its log (Logfile=true).
+std::string SearchCommands(const char* fen, const std::string& limit) {
+  return "force\nnew\npost\nhard\nsetboard " + AsSent(fen) + "\nlevel 0 1440 0\n" + limit + "\ngo";
+}
+
+void DirectRun(const fs::path& runDir, Samples& s) {
+  Child z(runDir, "Zelvik");
+  z.Send("xboard\nprotover 2");
+  z.WaitFor("feature");
+  // Vornak's greeting; the ping makes sure the engine has read it all.
+  z.Send("new\nlevel 0 5 0\npost\nhard\nping 1");
+  z.WaitFor("pong 1");
+  z.Drain(SETTLE_MS);
+  const std::string depth = SearchCommands(DEPTH_FEN, "sd " + std::to_string(DEPTH));
+
+  std::string commands = SearchCommands(TIMED_FEN, "st 1");
+  auto start = Clock::now();
+  z.Send(commands);
+  s.timed[1].push_back(Ms(z.WaitFor("move ") - start));
+
+  start = Clock::now();
+  z.Send(depth);
+  s.depth[1].push_back(Ms(z.WaitFor("move ") - start));
+
+  z.Send(SearchCommands(STOP_FEN, "st 10"));
+  z.Drain(STOP_AFTER_MS);
+  start = Clock::now();
+  z.Send("?");
+  s.stopTimed[1].push_back(Ms(z.WaitFor("move ") - start));
+  start = Clock::now();
+  z.Send(depth);
+  s.afterStop[1].push_back(Ms(z.WaitFor("move ") - start));
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// The median and the range of the runs, which says how far to trust a small difference.
+std::string Cell(const std::vector<double>& v) {
+  const auto [low, high] = std::minmax_element(v.begin(), v.end());
+  char text[64];
+  std::snprintf(text, sizeof text, "%7.1f [%.1f..%.1f]", Median(v), *low, *high);
+  return text;
+}
+
+// Returns the added time: the median through Vornak less the median on Zelvik directly.
+double Row(const std::string& what, const std::vector<double>* both) {
+  const double added = Median(both[0]) - Median(both[1]);
+  std::printf("  %-44s %-24s %-24s %6.1f\n", what.c_str(), Cell(both[0]).c_str(), Cell(both[1]).c_str(), added);
+  return added;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: %s RUN_DIR [runs]\n", argv[0]);
+    return 2;
+  }
+  signal(SIGPIPE, SIG_IGN);
+  const fs::path runDir = fs::absolute(argv[1]);
+  const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 9;
+  for (const char* f : {"Vornak", "Zelvik", "Vornak.eng"}) {
+    if (!fs::exists(runDir / f)) {
+      std::fprintf(stderr, "%s has no %s\n", runDir.c_str(), f);
+      return 2;
+    }
+  }
+  Samples s;
+  try {
+    // Alternated, so that a slower spell of the machine falls on both ways alike.
+    for (int i = 0; i < runs; ++i) {
+      AdapterRun(runDir, s);
+      DirectRun(runDir, s);
+    }
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "adapter_bench: %s\n", e.what());
+    return 1;
+  }
+  const std::string d = std::to_string(DEPTH);
+  std::printf("adapter overhead, ms: medians of %d runs [range]\n", runs);
+  std::printf("  %-44s %-24s %-24s %6s\n", "", "via Vornak", "Zelvik directly", "added");
+  Row("go movetime 1000 | st 1 + go -> (best)move", s.timed);
+  const double added = Row("go depth " + d + " | sd " + d + " + go -> (best)move", s.depth);
+  Row("stop | ? -> (best)move, go movetime 10000", s.stopTimed);
+  Row("then at once go depth " + d + " | sd " + d + " + go", s.afterStop);
+  std::printf("  %-44s %s\n", "stop -> bestmove, go infinite", Cell(s.stopInfinite).c_str());
+  const double stop = Median(s.stopInfinite);
+  std::printf("added per move: %.1f ms at depth %s (target <= 5 ms: %s); the 1 s searches end wherever\n"
+              "  the engine next looks at its clock, so their difference is only rough\n",
+              added, d.c_str(), added <= 5 ? "met" : "NOT met");
+  std::printf("stop -> bestmove while searching (go infinite): %.1f ms (target < 50 ms: %s)\n", stop,
+              stop < 50 ? "met" : "NOT met");
+  return 0;
+}
