@@ -15,6 +15,7 @@
 #include "adapter/translate/state.h"
 #include "adapter/uci/apply_option.h"
 #include "adapter/uci/options.h"
+#include "adapter/runtime/wait.h"
 
 namespace adapter {
 
@@ -138,7 +139,7 @@ void QuitEngine() {
   engineProcess.setThreadPriority(THREAD_PRIORITY_NORMAL);
   if (ts.searchState == SEARCH_THINKING) {
     SendToEngine("?");
-    for (int i = 0; i < 20 && ts.searchState == SEARCH_THINKING; ++i) SleepMs(250);
+    WaitWhile([] { return ts.searchState == SEARCH_THINKING; }, 20, 250);
   } else if (ts.searchState == SEARCH_ANALYSING) {
     SendToEngine("exit");
   }

@@ -10,6 +10,7 @@
 #include "adapter/translate/features.h"
 #include "adapter/translate/state.h"
 #include "adapter/uci/options.h"
+#include "adapter/runtime/wait.h"
 
 namespace adapter {
 
@@ -110,11 +111,7 @@ void GameDecided() {
 void RuleMove(const std::string& line, const std::vector<std::string>& t) {
   // The go that started this search may still be on its way.
   if (ts.searchState != SEARCH_THINKING) {
-    int i = 0;
-    while (i < MOVE_WAIT_STEPS && ts.searchState != SEARCH_THINKING) {
-      SleepMs(100);
-      ++i;
-    }
+    WaitWhile([] { return ts.searchState != SEARCH_THINKING; }, MOVE_WAIT_STEPS, 100);
     if (ts.searchState != SEARCH_THINKING) {
       LogLine("Move discarded, engine is not thinking.", "- ");
       return;

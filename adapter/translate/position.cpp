@@ -8,6 +8,7 @@
 #include "adapter/translate/search_request.h"
 #include "adapter/translate/state.h"
 #include "adapter/uci/options.h"
+#include "adapter/runtime/wait.h"
 
 namespace adapter {
 
@@ -175,7 +176,7 @@ void fullResend(SyncRequest& req, std::unique_lock<std::mutex>& held) {
       ts.stopMove = true;
       SendToEngine("?");
       held.unlock();
-      for (int i = 0; i < STOP_WAIT_STEPS && ts.searchState == SEARCH_THINKING; ++i) SleepMs(250);
+      WaitWhile([] { return ts.searchState == SEARCH_THINKING; }, STOP_WAIT_STEPS, 250);
       held.lock();
       SendToEngine("force");
       break;

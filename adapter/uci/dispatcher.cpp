@@ -12,6 +12,7 @@
 #include "adapter/uci/announce.h"
 #include "adapter/uci/apply_option.h"
 #include "adapter/uci/options.h"
+#include "adapter/runtime/wait.h"
 
 namespace adapter {
 
@@ -48,7 +49,7 @@ bool HandleStop() {
   switch (ts.searchState) {
     case SEARCH_THINKING:
       SendToEngine("?");
-      for (int i = 0; i < STOP_WAIT_STEPS && ts.searchState == SEARCH_THINKING; ++i) SleepMs(250);
+      WaitWhile([] { return ts.searchState == SEARCH_THINKING; }, STOP_WAIT_STEPS, 250);
       if (ts.searchState == SEARCH_THINKING) emitOwnBestmove();
       break;
     case SEARCH_ANALYSING:

@@ -74,7 +74,12 @@ bool nullMoveAllowed(int depth, int beta, int flags, bool tableAllows) {
 }
 
 void pollPoint() {
-  if ((nodeCount & POLL_MASK) != 0) return;
+  // Pruned moves count nodes without reaching a poll point, so the count can
+  // step over a multiple: the first node of a block not yet polled polls too.
+  static std::uint32_t polledBlock = 0;
+  const std::uint32_t block = nodeCount / (POLL_MASK + 1);
+  if ((nodeCount & POLL_MASK) != 0 && block == polledBlock) return;
+  polledBlock = block;
   pollInput();
   if (!control.pondering && !control.analysing && timeControl.mode != TIME_FIXED_DEPTH) checkTime();
   if (searchClock.timeUp) {
