@@ -10,6 +10,7 @@
 
 #include "adapter/translate/board.h"
 #include "harness.h"
+#include "referee.h"
 #include "xboard_child.h"
 
 namespace engine::test {
@@ -35,31 +36,6 @@ struct Player {
   int clockMs = CLOCK_CS * 10;
 };
 
-bool legalMove(const adapter::Board& b, const std::string& text, adapter::MoveRecord& out) {
-  adapter::MoveRecord m;
-  if (!adapter::readCoordinateMove(b, text, m)) return false;
-  adapter::MoveList legal;
-  adapter::MoveGenerator::generateLegal(b, legal);
-  for (int i = 0; i < legal.count; ++i)
-    if (legal.moves[i].sameMove(m)) {
-      out = legal.moves[i];
-      return true;
-    }
-  return false;
-}
-
-// Bare kings, or one minor piece beside them.
-bool insufficient(const adapter::Board& b) {
-  int others = 0, minors = 0;
-  for (int sq = 0; sq < 128; ++sq) {
-    if (!adapter::onBoard(sq) || b.squares[sq] == adapter::EMPTY) continue;
-    const int kind = (b.squares[sq] - 1) % adapter::BLACK_OFFSET + 1;
-    if (kind == adapter::W_KNIGHT || kind == adapter::W_BISHOP) ++minors;
-    else if (kind != adapter::W_KING) ++others;
-  }
-  return others == 0 && minors <= 1;
-}
-
 // The result text of a finished game, "" while it goes on.
 std::string gameOver(const adapter::Board& b, std::map<std::string, int>& seen) {
   adapter::MoveList legal;
@@ -71,7 +47,7 @@ std::string gameOver(const adapter::Board& b, std::map<std::string, int>& seen) 
   const std::string fen = b.toFen();
   std::string key = fen.substr(0, fen.rfind(' ', fen.rfind(' ') - 1));
   if (++seen[key] >= 3) return "1/2-1/2 repetition";
-  if (insufficient(b)) return "1/2-1/2 material";
+  if (product::InsufficientMaterial(b)) return "1/2-1/2 material";
   return "";
 }
 
@@ -131,7 +107,7 @@ std::string playGame(bool zelvikWhite, const std::string& zelvikDir, const std::
     }
     if (mover.clockMs < 0) mover.clockMs = 0;
     adapter::MoveRecord m;
-    if (!legalMove(board, move, m)) {
+    if (!product::FindLegalMove(board, move, m)) {
       ADD_FAILURE() << who << " plays the illegal " << move << " after" << moves;
       return "";
     }
@@ -204,7 +180,7 @@ TEST(WholeProgram, AdapterPlaysWithTheBundledEngine) {
     ASSERT_TRUE(startsWith(line, "bestmove ")) << "no bestmove";
     const std::string best = line.substr(9, line.find(' ', 9) - 9);
     adapter::MoveRecord m;
-    ASSERT_TRUE(legalMove(board, best, m)) << line;
+    ASSERT_TRUE(product::FindLegalMove(board, best, m)) << line;
     board.playMove(m, false);
     moves += " " + best;
   }

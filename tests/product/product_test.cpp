@@ -24,7 +24,7 @@ const char* STOCKFISH = "/usr/games/stockfish";
 
 #ifdef PRODUCT_SLOW_BUILD
 // Sanitizers slow both programs several times over: fewer plies on a longer clock.
-const GameOptions GAME{{60000, 500}, 60, 0, std::getenv("PRODUCT_VERBOSE") != nullptr};
+const GameOptions GAME{{20000, 200}, 60, 0, std::getenv("PRODUCT_VERBOSE") != nullptr};
 #else
 const GameOptions GAME{{10000, 100}, 400, 0, std::getenv("PRODUCT_VERBOSE") != nullptr};
 #endif

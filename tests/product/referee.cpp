@@ -27,31 +27,6 @@ int msSince(Clock::time_point start) {
   return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
 }
 
-bool legalMove(const adapter::Board& b, const std::string& text, adapter::MoveRecord& out) {
-  adapter::MoveRecord m;
-  if (!adapter::readCoordinateMove(b, text, m)) return false;
-  adapter::MoveList legal;
-  adapter::MoveGenerator::generateLegal(b, legal);
-  for (int i = 0; i < legal.count; ++i)
-    if (legal.moves[i].sameMove(m)) {
-      out = legal.moves[i];
-      return true;
-    }
-  return false;
-}
-
-// Bare kings, or one minor piece beside them.
-bool insufficientMaterial(const adapter::Board& b) {
-  int others = 0, minors = 0;
-  for (int sq = 0; sq < 128; ++sq) {
-    if (!adapter::onBoard(sq) || b.squares[sq] == adapter::EMPTY) continue;
-    const int kind = (b.squares[sq] - 1) % adapter::BLACK_OFFSET + 1;
-    if (kind == adapter::W_KNIGHT || kind == adapter::W_BISHOP) ++minors;
-    else if (kind != adapter::W_KING) ++others;
-  }
-  return others == 0 && minors <= 1;
-}
-
 // Sets result and reason when the game has ended by the rules.
 bool gameOver(const adapter::Board& b, std::map<std::string, int>& seen, GameReport& r) {
   adapter::MoveList legal;
@@ -71,7 +46,7 @@ bool gameOver(const adapter::Board& b, std::map<std::string, int>& seen, GameRep
   const char* draw = nullptr;
   if (b.halfmoveClock >= 100) draw = "fifty moves";
   else if (++seen[key] >= 3) draw = "threefold repetition";
-  else if (insufficientMaterial(b)) draw = "insufficient material";
+  else if (InsufficientMaterial(b)) draw = "insufficient material";
   if (draw == nullptr) return false;
   r.result = "1/2-1/2";
   r.reason = draw;
@@ -177,6 +152,30 @@ void endPlayer(Player& p, GameReport& r) {
 
 }  // namespace
 
+bool FindLegalMove(const adapter::Board& b, const std::string& text, adapter::MoveRecord& out) {
+  adapter::MoveRecord m;
+  if (!adapter::readCoordinateMove(b, text, m)) return false;
+  adapter::MoveList legal;
+  adapter::MoveGenerator::generateLegal(b, legal);
+  for (int i = 0; i < legal.count; ++i)
+    if (legal.moves[i].sameMove(m)) {
+      out = legal.moves[i];
+      return true;
+    }
+  return false;
+}
+
+bool InsufficientMaterial(const adapter::Board& b) {
+  int others = 0, minors = 0;
+  for (int sq = 0; sq < 128; ++sq) {
+    if (!adapter::onBoard(sq) || b.squares[sq] == adapter::EMPTY) continue;
+    const int kind = (b.squares[sq] - 1) % adapter::BLACK_OFFSET + 1;
+    if (kind == adapter::W_KNIGHT || kind == adapter::W_BISHOP) ++minors;
+    else if (kind != adapter::W_KING) ++others;
+  }
+  return others == 0 && minors <= 1;
+}
+
 double GameReport::whitePoints() const {
   if (result == "1-0") return 1;
   if (result == "0-1") return 0;
@@ -189,10 +188,10 @@ bool LegalAfter(const std::string& fen, const std::string& moves, const std::str
   std::istringstream words(moves);
   adapter::MoveRecord m;
   for (std::string text; words >> text;) {
-    if (!legalMove(board, text, m)) return false;
+    if (!FindLegalMove(board, text, m)) return false;
     board.playMove(m, false);
   }
-  return legalMove(board, move, m);
+  return FindLegalMove(board, move, m);
 }
 
 GameReport PlayGame(const PlayerSpec& white, const PlayerSpec& black, const GameOptions& options) {
@@ -265,7 +264,7 @@ GameReport PlayGame(const PlayerSpec& white, const PlayerSpec& black, const Game
     mover.clockMs += tc.incMs;
 
     adapter::MoveRecord m;
-    if (!legalMove(board, best.move, m)) {
+    if (!FindLegalMove(board, best.move, m)) {
       ++r.illegalMoves;
       problem(r, name + " plays the illegal \"" + best.move + "\" after: " + r.moves);
       r.result = side == 0 ? "0-1" : "1-0";
@@ -280,7 +279,7 @@ GameReport PlayGame(const PlayerSpec& white, const PlayerSpec& black, const Game
     if (gameOver(board, seen, r)) break;
 
     adapter::MoveRecord reply;
-    if (!best.ponder.empty() && !legalMove(board, best.ponder, reply)) {
+    if (!best.ponder.empty() && !FindLegalMove(board, best.ponder, reply)) {
       ++r.illegalPonders;
       problem(r, name + " suggests the illegal ponder move \"" + best.ponder + "\" after: " + r.moves);
     } else if (!best.ponder.empty() && mover.spec->ponder) {

@@ -8,7 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "adapter/translate/board.h"
+
 namespace product {
+
+// The move `text` (coordinates) if it is legal on the board.
+bool FindLegalMove(const adapter::Board& board, const std::string& text, adapter::MoveRecord& out);
+
+// Bare kings, or one minor piece beside them.
+bool InsufficientMaterial(const adapter::Board& board);
 
 struct PlayerSpec {
   std::string name;                  // for reports
