@@ -5,7 +5,7 @@ TSAN_DIR  ?= build-tsan
 JOBS      ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_GEN := -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
 
-.PHONY: all build run test deps sanitize tsan fuzz bench install clean
+.PHONY: all build run test deps sanitize tsan fuzz bench soak install clean
 
 all: build
 
@@ -77,3 +77,11 @@ bench: build
 	$(BUILD)/engine/eval_bench
 	$(BUILD)/run/Zelvik bench
 	$(BUILD)/bench/adapter_bench $(BUILD)/run $(BENCH_RUNS)
+
+# A long series of games, by hand: the product against fairymax behind Vornak,
+# colours alternating; prints each game, the failures (all must be 0) and the score.
+SOAK_GAMES ?= 200
+SOAK_TC    ?= 10+0.1
+soak: deps build
+	cmake --build $(BUILD) -j $(JOBS) --target match
+	$(BUILD)/tests/product/match --games $(SOAK_GAMES) --tc $(SOAK_TC) $(BUILD)/run

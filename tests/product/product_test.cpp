@@ -48,11 +48,7 @@ std::string Folder(const std::string& tag) {
 // A private copy of the run folder, so each player has its own logs.
 std::string RunFolderCopy(const std::string& tag) {
   const std::string dir = Folder(tag);
-  for (const auto& entry : fs::directory_iterator(RUN_DIR)) {
-    const std::string name = entry.path().filename().string();
-    if (name == "log.txt" || name == "logspec.txt" || name == "Vornak.log") continue;
-    fs::copy(entry.path(), dir + "/" + name, fs::copy_options::recursive);
-  }
+  CopyRunFolder(RUN_DIR, dir);
   return dir;
 }
 

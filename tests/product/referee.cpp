@@ -1,6 +1,7 @@
 #include "referee.h"
 
 #include <chrono>
+#include <filesystem>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -180,6 +181,15 @@ double GameReport::whitePoints() const {
   if (result == "1-0") return 1;
   if (result == "0-1") return 0;
   return 0.5;
+}
+
+void CopyRunFolder(const std::string& runDir, const std::string& dir) {
+  namespace fs = std::filesystem;
+  for (const auto& entry : fs::directory_iterator(runDir)) {
+    const std::string name = entry.path().filename().string();
+    if (name == "log.txt" || name == "logspec.txt" || name == "Vornak.log") continue;
+    fs::copy(entry.path(), dir + "/" + name, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  }
 }
 
 bool LegalAfter(const std::string& fen, const std::string& moves, const std::string& move) {

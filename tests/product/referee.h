@@ -60,6 +60,10 @@ struct GameOptions {
   bool verbose = false;        // print each move and the final line
 };
 
+// Copies a run folder's programs and default files (not its logs) into dir,
+// so each player keeps its own logs.
+void CopyRunFolder(const std::string& runDir, const std::string& dir);
+
 // True when `move` is legal in the position `fen` after the blank-separated `moves`.
 bool LegalAfter(const std::string& fen, const std::string& moves, const std::string& move);
 
