@@ -23,8 +23,10 @@ using testing_support::MakeTempDir;
 const char* STOCKFISH = "/usr/games/stockfish";
 
 #ifdef PRODUCT_SLOW_BUILD
-// Sanitizers slow both programs several times over: fewer plies on a longer clock.
-const GameOptions GAME{{20000, 200}, 60, 0, std::getenv("PRODUCT_VERBOSE") != nullptr};
+// Sanitizers slow the engines many times over, and Zelvik's clock works in
+// whole seconds: there the games are shorter and the clock is not judged
+// (the Release suite judges it); legality, hangs, crashes and exits are.
+const GameOptions GAME{{20000, 200}, 30, 3600000, std::getenv("PRODUCT_VERBOSE") != nullptr};
 #else
 const GameOptions GAME{{10000, 100}, 400, 0, std::getenv("PRODUCT_VERBOSE") != nullptr};
 #endif

@@ -254,7 +254,7 @@ GameReport PlayGame(const PlayerSpec& white, const PlayerSpec& black, const Game
     }
     mover.pondering = false;
 
-    const Best best = readBest(mover, mover.clockMs + HANG_SLACK_MS, r);
+    const Best best = readBest(mover, std::max(0, mover.clockMs) + HANG_SLACK_MS, r);
     const int used = msSince(start);
     if (!best.ok) {
       best.closed ? ++r.crashes : ++r.hangs;
