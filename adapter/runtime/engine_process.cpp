@@ -139,7 +139,8 @@ void QuitEngine() {
   engineProcess.setThreadPriority(THREAD_PRIORITY_NORMAL);
   if (ts.searchState == SEARCH_THINKING) {
     SendToEngine("?");
-    WaitWhile([] { return ts.searchState == SEARCH_THINKING; }, 20, 250);
+    // An engine whose output has ended can send no move to wait for.
+    WaitWhile([] { return ts.searchState == SEARCH_THINKING && !EngineReader.inputEnded(); }, 20, 250);
   } else if (ts.searchState == SEARCH_ANALYSING) {
     SendToEngine("exit");
   }

@@ -32,6 +32,8 @@ class LineReader {
   // Why the thread ended: 109 broken pipe, 38 end of file, -1 the callback
   // said stop, 0 stopped on request.
   int exitCode() const { return exitCode_; }
+  // The input has ended (end of file or a broken pipe).
+  bool inputEnded() const { return exitCode_ > 0; }
 
  private:
   void run();

@@ -14,48 +14,6 @@ using namespace testing_support;
 
 namespace {
 
-// A folder with a definition file whose engine is the scripted one.
-struct EngineFolder {
-  std::string dir;
-  std::string script;
-  std::string record;
-
-  EngineFolder(const std::string& tag, const std::string& scriptText, const std::string& options,
-        const std::string& rest = "") {
-    dir = MakeTempDir(tag);
-    script = dir + "/engine.script";
-    record = script + ".rec";
-    WriteFile(script, scriptText);
-    WriteFile(dir + "/Vornak.eng", "[ENGINE]\nName=Fake\nAuthor=Tests\n[OPTIONS]\nProgram=" +
-                                       FakeEnginePath() + " " + script + "\nInitTime=0\n" + options +
-                                       rest);
-  }
-  std::vector<std::string> received() const { return ReceivedLines(record); }
-  std::vector<std::string> log() const { return ReadLines(dir + "/Vornak.log"); }
-};
-
-const char* FEATURES = "on protover 2: feature myname=\"Fake Engine\" usermove=1 done=1\n";
-
-bool Contains(const std::vector<std::string>& v, const std::string& s) {
-  return std::find(v.begin(), v.end(), s) != v.end();
-}
-
-// The engine may still be reading what the adapter wrote before its reply.
-bool Received(const EngineFolder& f, const std::string& line) {
-  return WaitFor([&] { return Contains(f.received(), line); }, 3000);
-}
-
-// Log lines without their time-stamp header.
-std::vector<std::string> Bodies(const std::vector<std::string>& log) {
-  static const std::regex header(R"(^\d+\.\d{3}: )");
-  std::vector<std::string> out;
-  for (const auto& l : log) {
-    std::smatch m;
-    if (std::regex_search(l, m, header)) out.push_back(l.substr(static_cast<size_t>(m.length(0))));
-  }
-  return out;
-}
-
 }  // namespace
 
 TEST(AdapterProcess, StartGreetInitialiseAndQuit) {

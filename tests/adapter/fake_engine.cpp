@@ -7,10 +7,15 @@
 //   start: <action>          done at start-up, in order
 //   on <exact line>: <action> done in order each time that line arrives
 //   ignore quit              neither "quit" nor the end of input ends the engine
-// Actions: text to write ("\n" escapes allowed), "@sleep <ms>", "@exit <code>".
+// Actions: text to write ("\n" escapes allowed), "@sleep <ms>", "@exit <code>",
+// "@crash" (killed by a signal), "@closeout" (closes its output, goes on
+// reading), "@flood <bytes>" (that many bytes with no line end).
 // The record goes to "<script>.rec": "pid <pid>", "cwd <dir>", "arg <a>"...,
 // then "<ms> <line>" per received line, then "end exit at <ms>" or "end eof at <ms>".
+#include <signal.h>
 #include <unistd.h>
+
+#include <algorithm>
 
 #include <chrono>
 #include <cstdio>
@@ -49,6 +54,19 @@ long Elapsed() {
 void Act(const std::string& action) {
   if (action.rfind("@sleep ", 0) == 0) {
     std::this_thread::sleep_for(std::chrono::milliseconds(std::atol(action.c_str() + 7)));
+  } else if (action == "@crash") {
+    std::fprintf(record, "end crash at %ld\n", Elapsed());
+    std::fflush(record);
+    raise(SIGKILL);
+  } else if (action == "@closeout") {
+    std::cout.flush();
+    close(1);
+    close(2);
+  } else if (action.rfind("@flood ", 0) == 0) {
+    const std::string chunk(65536, 'x');
+    for (long left = std::atol(action.c_str() + 7); left > 0; left -= static_cast<long>(chunk.size()))
+      std::cout << chunk.substr(0, static_cast<size_t>(std::min<long>(left, static_cast<long>(chunk.size()))));
+    std::cout.flush();
   } else if (action.rfind("@exit", 0) == 0) {
     std::fprintf(record, "end exit at %ld\n", Elapsed());
     std::fflush(record);

@@ -8,10 +8,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 namespace testing_support {
@@ -22,6 +24,34 @@ const bool brokenPipeIgnored = (signal(SIGPIPE, SIG_IGN), true);
 }  // namespace
 
 std::string VornakPath() { return VORNAK_PATH; }
+
+EngineFolder::EngineFolder(const std::string& tag, const std::string& scriptText, const std::string& options,
+                           const std::string& rest) {
+  dir = MakeTempDir(tag);
+  script = dir + "/engine.script";
+  record = script + ".rec";
+  WriteFile(script, scriptText);
+  WriteFile(dir + "/Vornak.eng", "[ENGINE]\nName=Fake\nAuthor=Tests\n[OPTIONS]\nProgram=" + FakeEnginePath() + " " +
+                                     script + "\nInitTime=0\n" + options + rest);
+}
+
+bool Contains(const std::vector<std::string>& v, const std::string& s) {
+  return std::find(v.begin(), v.end(), s) != v.end();
+}
+
+bool Received(const EngineFolder& f, const std::string& line) {
+  return WaitFor([&] { return Contains(f.received(), line); }, 3000);
+}
+
+std::vector<std::string> Bodies(const std::vector<std::string>& log) {
+  static const std::regex header(R"(^\d+\.\d{3}: )");
+  std::vector<std::string> out;
+  for (const auto& l : log) {
+    std::smatch m;
+    if (std::regex_search(l, m, header)) out.push_back(l.substr(static_cast<size_t>(m.length(0))));
+  }
+  return out;
+}
 std::string FakeEnginePath() { return FAKE_ENGINE_PATH; }
 
 std::string MakeTempDir(const std::string& tag) {

@@ -57,6 +57,29 @@ class AdapterRun {
 std::string VornakPath();
 std::string FakeEnginePath();
 
+// A folder with a definition file whose engine is the scripted one.
+struct EngineFolder {
+  std::string dir;
+  std::string script;
+  std::string record;
+
+  EngineFolder(const std::string& tag, const std::string& scriptText, const std::string& options,
+               const std::string& rest = "");
+  std::vector<std::string> received() const { return ReceivedLines(record); }
+  std::vector<std::string> log() const { return ReadLines(dir + "/Vornak.log"); }
+};
+
+// A feature line that completes the engine's start at once.
+inline const char* FEATURES = "on protover 2: feature myname=\"Fake Engine\" usermove=1 done=1\n";
+
+bool Contains(const std::vector<std::string>& v, const std::string& s);
+
+// The engine may still be reading what the adapter wrote before its reply.
+bool Received(const EngineFolder& f, const std::string& line);
+
+// Log lines without their time-stamp header.
+std::vector<std::string> Bodies(const std::vector<std::string>& log);
+
 }  // namespace testing_support
 
 #include "harness_impl.h"
