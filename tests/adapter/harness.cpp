@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <regex>
 #include <sstream>
 
@@ -54,12 +55,31 @@ std::vector<std::string> Bodies(const std::vector<std::string>& log) {
 }
 std::string FakeEnginePath() { return FAKE_ENGINE_PATH; }
 
+namespace {
+
+// Folders made by the tests; removed at exit when every test passed, kept
+// for a look otherwise.
+struct TempFolders {
+  std::mutex lock;
+  std::vector<std::filesystem::path> paths;
+  ~TempFolders() {
+    if (!::testing::UnitTest::GetInstance()->Passed()) return;
+    std::error_code ec;
+    for (const auto& p : paths) std::filesystem::remove_all(p, ec);
+  }
+};
+TempFolders tempFolders;
+
+}  // namespace
+
 std::string MakeTempDir(const std::string& tag) {
   static std::atomic<int> counter{0};
   const auto base = std::filesystem::temp_directory_path() /
                     ("vornak-test-" + std::to_string(getpid()) + "-" + std::to_string(counter++) + "-" + tag);
   std::filesystem::remove_all(base);
   std::filesystem::create_directories(base);
+  std::lock_guard<std::mutex> g(tempFolders.lock);
+  tempFolders.paths.push_back(base);
   return base.string();
 }
 

@@ -31,21 +31,7 @@ const GameOptions GAME{{20000, 200}, 30, 3600000, std::getenv("PRODUCT_VERBOSE")
 const GameOptions GAME{{10000, 100}, 400, 0, std::getenv("PRODUCT_VERBOSE") != nullptr};
 #endif
 
-// Folders made for the players, removed when the run ends.
-std::vector<std::string> folders;
-
-class RemoveFolders : public testing::Environment {
- public:
-  void TearDown() override {
-    for (const std::string& dir : folders) fs::remove_all(dir);
-  }
-};
-const auto* const remover = testing::AddGlobalTestEnvironment(new RemoveFolders);
-
-std::string Folder(const std::string& tag) {
-  folders.push_back(MakeTempDir(tag));
-  return folders.back();
-}
+std::string Folder(const std::string& tag) { return MakeTempDir(tag); }
 
 // A private copy of the run folder, so each player has its own logs.
 std::string RunFolderCopy(const std::string& tag) {
