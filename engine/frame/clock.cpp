@@ -117,6 +117,7 @@ double elapsedSeconds() {
 
 void prepareSearch() {
   nodeCount = 0;
+  restartPolling();
   stats = SearchStats{};
   rootState.previousScore = -INFINITE_SCORE;
   searchClock.extensionAllowed = 0;

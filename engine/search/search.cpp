@@ -73,13 +73,17 @@ bool nullMoveAllowed(int depth, int beta, int flags, bool tableAllows) {
          hasPieces(pos.side) && beta > -NULL_MOVE_LIMIT && beta < NULL_MOVE_LIMIT;
 }
 
+namespace {
+// The first node count at which a poll is due even when the count stepped
+// over the exact multiple (pruned moves count nodes without a poll point).
+std::uint32_t nextPoll = POLL_MASK + 1;
+}  // namespace
+
+void restartPolling() { nextPoll = POLL_MASK + 1; }
+
 void pollPoint() {
-  // Pruned moves count nodes without reaching a poll point, so the count can
-  // step over a multiple: the first node of a block not yet polled polls too.
-  static std::uint32_t polledBlock = 0;
-  const std::uint32_t block = nodeCount / (POLL_MASK + 1);
-  if ((nodeCount & POLL_MASK) != 0 && block == polledBlock) return;
-  polledBlock = block;
+  if ((nodeCount & POLL_MASK) != 0 && nodeCount < nextPoll) return;
+  nextPoll = (nodeCount | POLL_MASK) + 1;
   pollInput();
   if (!control.pondering && !control.analysing && timeControl.mode != TIME_FIXED_DEPTH) checkTime();
   if (searchClock.timeUp) {

@@ -72,6 +72,8 @@ bool nullMoveAllowed(int depth, int beta, int flags, bool tableAllows);
 // Checks the clock and the input every POLL_MASK + 1 nodes; throws SearchAborted when the
 // search has to stop.
 void pollPoint();
+// A new search counts its nodes from 0: its first poll is a block away.
+void restartPolling();
 
 // Searches the current position (its move already made, the ply advanced). depth in plies,
 // acc the extension accumulator in sixteenths.

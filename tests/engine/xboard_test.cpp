@@ -3,6 +3,7 @@
 // refused input and a flood of commands during a search.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <chrono>
 #include <memory>
 #include <thread>
@@ -384,6 +385,42 @@ TEST(Xboard, PonderHitPlaysThePonderedMoveAtOnce) {
   EXPECT_NE(log.find("ponderHit\n"), std::string::npos) << log.substr(0, 2000);
   EXPECT_NE(log.find("makingPonderMove:\n"), std::string::npos);
   EXPECT_LT(took, 0.5 * SLOW);
+  s.send("quit");
+  EXPECT_TRUE(s.engine->waitExit(5000 * SLOW));
+}
+
+// With under thirty seconds left the budget is zero whole seconds: the search
+// still runs to its first clock check, also right after a long ponder search
+// that missed, and reports before it moves.
+TEST(Xboard, AZeroBudgetAfterAPonderMissStillSearches) {
+  Session s;
+  s.send("new");
+  s.send("hard");
+  s.send("post");
+  s.send("level 0 0:10 0");
+  s.send("force");
+  const std::vector<std::string> opening = {"c2c4", "e7e5", "b1c3", "f8b4", "d2d4", "b8c6", "g1f3", "e5d4", "f3d4"};
+  for (const std::string& m : opening) s.send(m);
+  s.send("time 950");
+  s.send("go");
+  const std::string first = s.nextMove();
+  ASSERT_FALSE(first.empty());
+  pause(300 * SLOW);  // pondering on its own expected reply, far past one block of nodes
+  std::vector<std::string> played = opening;
+  played.push_back(first);
+  // A reply it did not expect (its expected one would be Qd3).
+  const std::string reply = legalAfter(START_FEN, played, "c1f4") ? "c1f4" : "a2a3";
+  played.push_back(reply);
+  s.send("time 940");
+  s.send(reply);
+  const std::vector<std::string> lines = s.engine->readUntil("move ", 10000 * SLOW);
+  ASSERT_FALSE(lines.empty());
+  ASSERT_TRUE(startsWith(lines.back(), "move "));
+  EXPECT_TRUE(legalAfter(START_FEN, played, lines.back().substr(5))) << lines.back();
+  int thinking = 0;
+  for (const std::string& l : lines)
+    if (!l.empty() && std::isdigit(static_cast<unsigned char>(l[0]))) ++thinking;
+  EXPECT_GT(thinking, 0) << "moved without a search";
   s.send("quit");
   EXPECT_TRUE(s.engine->waitExit(5000 * SLOW));
 }
