@@ -175,7 +175,14 @@ void RuleResult(const std::string& line, const std::string& word) {
   std::lock_guard<std::mutex> g(ts.lock);
   ts.statusRequests = 0;
   SendToGui("info string " + line);
-  if (word == "1/2-1/2") return;
+  if (word == "1/2-1/2") {
+    // A draw claimed instead of a move: the GUI still gets its bestmove, and
+    // the engine, whose game may have ended with the claim, gets the next
+    // game afresh.
+    ts.EngineGame.reset();
+    if (ts.searchState == SEARCH_THINKING) EmitOwnBestmoveLocked();
+    return;
+  }
   if (word == "resign") {
     SendToEngine(WhiteToMoveAfterRequestedGame() ? "result 0-1" : "result 1-0");
   } else {

@@ -166,6 +166,7 @@ bool decideFullResend(SyncRequest& req) {
 void fullResend(SyncRequest& req, std::unique_lock<std::mutex>& held) {
   ts.hintMove.clear();
   ts.engineResigned = false;
+  ts.engineInForce = false;
   resetThinking(true);
   ts.statusRequests = 0;
   ts.ponderMove.clear();
@@ -208,6 +209,8 @@ void sendMoves(SyncRequest& req, void (*limits)()) {
   const int p = AgreedMoves();
   if (n - k > 1) SendToEngine("force");
   if (n - k > 1 || n == 0 || n == k) req.forced = true;
+  // After analysis the engine waits in force mode: it needs the explicit start.
+  if (ts.engineInForce.exchange(false)) req.forced = true;
   if (req.infinite && opt.Analyze && !req.forced) {
     SendToEngine("force");
     req.forced = true;

@@ -60,6 +60,8 @@ struct TranslationState {
   std::atomic<bool> searchActive{false};
   std::atomic<bool> stopMove{false};
   std::atomic<bool> engineResigned{false};
+  // "exit" left the engine in force mode: a move alone no longer starts it.
+  std::atomic<bool> engineInForce{false};
   std::atomic<bool> ponderKnown{false};
   // 0 off, 1 armed, 2 active: the analysis ticker sends "." while 2.
   std::atomic<int> statusRequests{0};

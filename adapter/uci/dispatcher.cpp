@@ -54,6 +54,7 @@ bool HandleStop() {
       break;
     case SEARCH_ANALYSING:
       SendToEngine("exit");
+      ts.engineInForce = true;
       emitOwnBestmove();
       break;
     case SEARCH_PONDERING:

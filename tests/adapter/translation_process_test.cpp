@@ -310,7 +310,7 @@ TEST(Translation, ResignAndResults) {
       {"resign", "info string resign", "result 0-1", true},
       {"1-0 {White mates}", "info string 1-0 {White mates}", "result 1-0", true},
       {"0-1 {Black mates}", "info string 0-1 {Black mates}", "result 0-1", true},
-      {"1/2-1/2 {Draw}", "info string 1/2-1/2 {Draw}", "", false},
+      {"1/2-1/2 {Draw}", "info string 1/2-1/2 {Draw}", "", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.reply);
@@ -327,6 +327,35 @@ TEST(Translation, ResignAndResults) {
       EXPECT_EQ(got.back(), c.result);
     }
   }
+  // After a draw claim the engine's game starts afresh.
+  Session s("draw-claim", std::string(PLAIN) + "on go: 1/2-1/2 {Draw}\n");
+  s.send("position startpos");
+  s.send("go wtime 60000 btime 60000");
+  EXPECT_EQ(s.gui("bestmove"), "bestmove b1a3");
+  s.engineLines();
+  s.send("position startpos moves b1a3 a7a6");
+  s.send("go wtime 60000 btime 60000");
+  const Lines again = s.engineLines();
+  EXPECT_NE(std::find(again.begin(), again.end(), "new"), again.end());
+}
+
+// "exit" leaves the engine in force mode: after analysis, the next ordinary
+// search sends the new move and then starts the engine explicitly.
+TEST(Translation, OrdinarySearchAfterAnalysisStartsTheEngine) {
+  Session s("after-analysis", PLAIN);
+  s.send("position startpos moves e2e4");
+  s.send("go infinite");
+  s.engineLines();
+  s.send("stop");
+  s.gui("bestmove");
+  s.send("position startpos moves e2e4 e7e5");
+  s.send("go wtime 60000 btime 60000");
+  const Lines got = s.engineLines();
+  const auto move = std::find(got.begin(), got.end(), "e7e5");
+  ASSERT_NE(move, got.end());
+  EXPECT_EQ(std::find(got.begin(), got.end(), "new"), got.end());
+  ASSERT_FALSE(got.empty());
+  EXPECT_EQ(got.back(), "go");
 }
 
 TEST(Translation, StatusRequestsDuringAnalysis) {

@@ -134,6 +134,13 @@ int ScoredLines(const std::vector<std::string>& lines) {
   return n;
 }
 
+std::string BestMoveOf(const std::string& line) {
+  std::istringstream words(line);
+  std::string word, move;
+  words >> word >> move;
+  return word == "bestmove" ? move : "";
+}
+
 TEST(Product, InfiniteAnalysisEndsOnStop) {
   Session s;
   s.gui.send("position startpos moves e2e4");
@@ -146,13 +153,12 @@ TEST(Product, InfiniteAnalysisEndsOnStop) {
   ASSERT_FALSE(rest.empty());
   EXPECT_EQ(rest.back().rfind("bestmove ", 0), 0u) << rest.back();
   EXPECT_NE(s.log().find("S< analyze"), std::string::npos);
-}
-
-std::string BestMoveOf(const std::string& line) {
-  std::istringstream words(line);
-  std::string word, move;
-  words >> word >> move;
-  return word == "bestmove" ? move : "";
+  // Play goes on from the analysed position.
+  s.gui.send("position startpos moves e2e4 e7e5");
+  s.gui.send("go wtime 10000 btime 10000");
+  const auto played = s.untilBest(10000);
+  ASSERT_FALSE(played.empty());
+  EXPECT_TRUE(LegalAfter(adapter::START_FEN, "e2e4 e7e5", BestMoveOf(played.back()))) << played.back();
 }
 
 TEST(Product, PonderThenPonderhit) {
