@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdio>
 #include <regex>
 
@@ -179,6 +180,25 @@ TEST(Search, NullMoveIsNotTriedWhereItCannotBeTrusted) {
   }
   pos.ply = 0;
   tree.followPv = false;
+}
+
+// "levalm" takes any int from the settings file. The largest margin makes every stand pat
+// exact, as switching the lazy evaluation off does; the smallest makes every one lazy.
+TEST(Search, LazyEvaluationMarginAtTheEndsOfItsRange) {
+  const std::string fen = "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4";
+  auto search = [&](int leval, int levalm) {
+    searchDefaults();
+    settings.leval = leval;
+    settings.levalm = levalm;
+    setup(fen);
+    clearPv();
+    prepareSearch();
+    iterate(FIRST_ITERATION);
+    return std::make_pair(mainResult.score, nodeCount);
+  };
+  EXPECT_EQ(search(1, INT_MAX), search(0, 150));
+  EXPECT_GT(search(1, -INT_MAX).second, 0u);
+  searchDefaults();
 }
 
 TEST(Search, FirstIterationIsDepthFourAndARootWithoutMovesPublishesNothing) {
