@@ -48,22 +48,37 @@ tsan: deps
 	cmake --build $(TSAN_DIR) -j $(JOBS)
 	cd $(TSAN_DIR) && ctest --output-on-failure -j $(JOBS)
 
-# A few seconds of libFuzzer (with ASan/UBSan) on the engine-output translator,
-# the board's text readers and the engine's command loop. FUZZ_SECONDS sets the
-# time per target.
+# libFuzzer (with ASan and UBSan) on every reader and handler that takes outside text:
+# FUZZ_SECONDS per target, each from its seed corpus in the repository, with an input size
+# suited to it. Crash files land in $(FUZZ_DIR); the grown corpora in $(FUZZ_DIR)/corpus.
 FUZZ_DIR     ?= build-fuzz
 FUZZ_SECONDS ?= 10
+# program under tests/ : seed folder under tests/ : -max_len
+FUZZ_TARGETS := \
+  adapter/fuzz/fuzz_engine_output:adapter/fuzz/seeds/output:4096 \
+  adapter/fuzz/fuzz_feature_line:adapter/fuzz/seeds/features:1024 \
+  adapter/fuzz/fuzz_board_text:adapter/fuzz/seeds/board:512 \
+  adapter/fuzz/fuzz_definition_file:adapter/fuzz/seeds/definition:4096 \
+  adapter/fuzz/fuzz_set_option:adapter/fuzz/seeds/option:2048 \
+  adapter/fuzz/fuzz_presetup_file:adapter/fuzz/seeds/presetup:1024 \
+  adapter/fuzz/fuzz_uci_dispatcher:adapter/fuzz/seeds/uci:2048 \
+  engine/fuzz/fuzz_position_text:engine/fuzz/seeds/position:256 \
+  engine/fuzz/fuzz_settings_file:engine/fuzz/seeds/settings:512 \
+  engine/fuzz/fuzz_keys_file:engine/fuzz/seeds/keys:40000 \
+  engine/fuzz/fuzz_book_file:engine/fuzz/seeds/book:2048 \
+  engine/fuzz/fuzz_command_loop:engine/fuzz/seeds/commands:1024
 fuzz:
 	@command -v clang++ >/dev/null || (apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq clang)
 	CXX=clang++ cmake -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=Debug -DFUZZ=ON >/dev/null
-	cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzz_engine_output fuzz_board_text fuzz_command_loop
-	mkdir -p $(FUZZ_DIR)/corpus-output $(FUZZ_DIR)/corpus-board $(FUZZ_DIR)/corpus-commands
-	cp tests/adapter/fuzz/seeds/output/* $(FUZZ_DIR)/corpus-output/
-	cp tests/adapter/fuzz/seeds/board/* $(FUZZ_DIR)/corpus-board/
-	cp tests/engine/fuzz/seeds/commands/* $(FUZZ_DIR)/corpus-commands/
-	cd $(FUZZ_DIR) && ./tests/adapter/fuzz/fuzz_engine_output -max_total_time=$(FUZZ_SECONDS) -max_len=4096 corpus-output
-	cd $(FUZZ_DIR) && ./tests/adapter/fuzz/fuzz_board_text -max_total_time=$(FUZZ_SECONDS) -max_len=512 corpus-board
-	cd $(FUZZ_DIR) && ./tests/engine/fuzz/fuzz_command_loop -max_total_time=$(FUZZ_SECONDS) -max_len=4096 corpus-commands
+	cmake --build $(FUZZ_DIR) -j $(JOBS) --target $(foreach t,$(FUZZ_TARGETS),$(notdir $(firstword $(subst :, ,$(t)))))
+	@set -e; out=$(CURDIR)/$(FUZZ_DIR); for t in $(FUZZ_TARGETS); do \
+	  program=$${t%%:*}; rest=$${t#*:}; seeds=$${rest%%:*}; len=$${rest#*:}; name=$$(basename $$program); \
+	  mkdir -p $$out/corpus/$$name; cp tests/$$seeds/* $$out/corpus/$$name/; \
+	  echo "== $$name: $(FUZZ_SECONDS) s, inputs up to $$len bytes"; \
+	  $$out/tests/$$program -max_total_time=$(FUZZ_SECONDS) -max_len=$$len -timeout=30 \
+	    -artifact_prefix=$$out/ $$out/corpus/$$name 2>$$out/$$name.log || { tail -40 $$out/$$name.log; exit 1; }; \
+	  tail -1 $$out/$$name.log; \
+	done
 
 clean:
 	rm -rf $(BUILD) $(ASAN_DIR) $(TSAN_DIR) $(FUZZ_DIR)

@@ -1,6 +1,7 @@
 #include "adapter/translate/search_request.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <mutex>
 
@@ -32,6 +33,8 @@ struct GoRequest {
   bool infinite = false;
   bool searchmoves = false;
 };
+
+int SaturatedInt(long long v) { return static_cast<int>(std::min<long long>(v, INT_MAX)); }
 
 // Leading digits only, as the GUI's numbers are read; no digits gives 0.
 int LeadingNumber(const std::string& t) {
@@ -104,10 +107,11 @@ TimeControlResult SendTimeControl(const GoRequest& r, bool newGame, bool whiteTo
       return TC_DONE;
     }
   }
+  // The GUI's numbers go up to INT_MAX: sums are taken wide and saturate.
   int moves = 0;
-  if (r.movestogo >= 0) moves = (n - k) / 2 + r.movestogo;
+  if (r.movestogo >= 0) moves = SaturatedInt((n - k) / 2 + static_cast<long long>(r.movestogo));
   int increment = whiteToMove ? r.winc : r.binc;
-  increment = increment > 0 ? (increment + 500) / 1000 : 0;
+  increment = increment > 0 ? static_cast<int>((increment + 500LL) / 1000) : 0;
   const long long credit = newGame ? static_cast<long long>(n / 2) * increment * 1000 : 0;
   int minutes = 1440;
   int seconds = 0;
@@ -118,7 +122,7 @@ TimeControlResult SendTimeControl(const GoRequest& r, bool newGame, bool whiteTo
   }
   if (opt.LevelExtend == EXTEND_STRICT && moves > 0) {
     const int played = n / 2;
-    if (played % moves != 0) moves = played + r.movestogo;
+    if (played % moves != 0) moves = SaturatedInt(played + static_cast<long long>(r.movestogo));
   }
   const TimeControl& last = ts.lastLevel;
   const bool same = moves == last.moves && minutes == last.minutes && increment == last.increment;
@@ -270,7 +274,7 @@ void handlePonderhit() {
       const int n = ts.RequestedGame.moveCount();
       whiteToMove = (ts.RequestedGame.start.sideToMove == WHITE) == (n % 2 == 0);
     }
-    const int opponent = ts.ponderClock.remaining() + increment * 1000;
+    const long long opponent = ts.ponderClock.remaining() + increment * 1000LL;
     if (whiteToMove) {
       text += " wtime " + std::to_string(own);
       if (opponent > 0) text += " btime " + std::to_string(opponent);

@@ -1,5 +1,7 @@
 #include "engine/frame/clock.h"
 
+#include <algorithm>
+#include <climits>
 #include <string>
 
 #include "engine/frame/makemove.h"
@@ -26,10 +28,13 @@ constexpr int LAST_MOVE_RESERVE = 3;      // seconds kept back on the period's l
 constexpr int LOW_CLOCK = 300;            // centiseconds: no overtime below this
 constexpr int PAWN_PUSH_STAGE = 2;        // the push extension pays from the middle game on
 
-int movesLeftInPeriod() {
-  const int perPeriod = timeControl.movesPerPeriod;
+// Wide: "level" may give any int as the moves per period, a negative one too.
+long long movesLeftInPeriod() {
+  const long long perPeriod = timeControl.movesPerPeriod;
   return perPeriod - ((pos.gamePly / 2) % perPeriod);
 }
+
+int saturatedInt(long long value) { return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX)); }
 
 // Past the deadline, but the search asked for more and has not used half the budget again.
 bool mayOverrun(std::int64_t now) {
@@ -39,8 +44,8 @@ bool mayOverrun(std::int64_t now) {
 
 int baseFrom(std::string_view word) {
   const std::size_t colon = word.find(':');
-  if (colon == std::string_view::npos) return textToInt(word) * 60;
-  return textToInt(word.substr(0, colon)) * 60 + textToInt(word.substr(colon + 1));
+  if (colon == std::string_view::npos) return saturatedInt(textToInt(word) * 60LL);
+  return saturatedInt(textToInt(word.substr(0, colon)) * 60LL + textToInt(word.substr(colon + 1)));
 }
 
 }  // namespace
@@ -68,9 +73,9 @@ int moveBudgetSeconds() {
       return t.seconds;
     case TIME_INCREMENTAL:
       // The clock's share is computed in single precision, as the budget always has been.
-      return t.seconds - static_cast<int>(static_cast<float>(t.engineClock) / -30.0f / 100.0f);
+      return saturatedInt(t.seconds - static_cast<long long>(static_cast<float>(t.engineClock) / -30.0f / 100.0f));
     case TIME_MOVES_PER_PERIOD: {
-      const int left = movesLeftInPeriod();
+      const long long left = movesLeftInPeriod();
       if (left == 1) return t.engineClock / 100 - LAST_MOVE_RESERVE;
       return static_cast<int>(t.engineClock / 100.0 / left);
     }

@@ -61,7 +61,8 @@ int quiescence(int alpha, int beta, int checkPlies) {
   int standPat;
   if (settings.leval && enoughMaterial()) {
     const int q = quickEvaluate();
-    standPat = (q + settings.levalm <= alpha || q - settings.levalm >= beta) ? q : evaluate();
+    const long long margin = settings.levalm;  // any int the settings file holds, without overflow
+    standPat = (q + margin <= alpha || q - margin >= beta) ? q : evaluate();
   } else {
     standPat = evaluate();
   }

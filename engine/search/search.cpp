@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <climits>
 
 #include "engine/frame/clock.h"
 #include "engine/frame/console.h"
@@ -134,7 +135,9 @@ int extendMove(Move m, int accIn, bool singleReply, bool twoReplies, bool mateTh
     if (here.capturedValue != 0 && here.capturedValue == child.capturedValue && here.target == child.target) {
       ++stats.recapExt;
       child.capturedValue = 0;  // no chain of recaptures
-      acc += settings.extrecap;
+      // Any int the settings file holds: summed wide, so the sum cannot overflow.
+      const long long sum = static_cast<long long>(acc) + settings.extrecap;
+      acc = static_cast<int>(std::clamp<long long>(sum, INT_MIN, INT_MAX));
     }
   }
   acc = std::min(acc, accIn + ONE_PLY);

@@ -17,7 +17,11 @@ constexpr int NULL_MOVE_LIMIT = 27000;
 constexpr int LAST_PLY = MAX_PLY - 1;   // a node here returns the static evaluation
 constexpr int EXTENSION_PLY = 30;       // no extensions once ply + depth reaches it
 constexpr int ONE_PLY = 16;             // extensions count in sixteenths of a ply
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+constexpr int POLL_MASK = 0x3FF;        // fuzz builds: commands meet a running search 32 times sooner
+#else
 constexpr int POLL_MASK = 0x7FFF;       // input and clock are looked at every 32768 nodes
+#endif
 
 enum SearchFlags { NULL_OK = 1, ZERO_WINDOW = 2, AFTER_NULL = 4, REDUCED = 8 };
 enum CheckState { NOT_IN_CHECK = 0, IN_CHECK = 1, CHECK_UNKNOWN = 2 };

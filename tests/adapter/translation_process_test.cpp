@@ -401,3 +401,22 @@ TEST(Translation, LevelExtendWhenTheEnginesClockFallsBehind) {
     EXPECT_EQ(s.engineLines(), c.expected);
   }
 }
+
+// The GUI's numbers run up to 2^31 - 1: the sums and products the adapter makes of them
+// saturate rather than wrap (moves to go on top of the moves played, the increment rounded
+// to seconds, the opponent's clock at a ponderhit).
+TEST(Translation, HugeClockNumbersSaturate) {
+  Session s("huge", PLAIN, "LevelExtend=Strict\n");
+  s.send("position startpos moves e2e4 e7e5 g1f3 b8c6");
+  s.send("go wtime 1000 btime 1000 winc 2147483647 binc 2147483647 movestogo 2147483647");
+  Lines got = s.engineLines();
+  EXPECT_NE(std::find(got.begin(), got.end(), "level 2147483647 0:01 2147484"), got.end());
+  s.send("stop");
+  EXPECT_EQ(s.gui("bestmove"), "bestmove a2a3");
+  s.engineLines();
+  s.send("position startpos moves e2e4 e7e5 g1f3 b8c6 a2a3 g8f6");
+  s.send("go ponder wtime 50000 btime 50000");
+  s.send("ponderhit");
+  got = s.engineLines();
+  EXPECT_NE(std::find(got.begin(), got.end(), "otim 214748364"), got.end());
+}

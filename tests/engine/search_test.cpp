@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdio>
 #include <regex>
 
@@ -179,6 +180,29 @@ TEST(Search, NullMoveIsNotTriedWhereItCannotBeTrusted) {
   }
   pos.ply = 0;
   tree.followPv = false;
+}
+
+// The settings file may hold any int. The largest lazy-evaluation margin makes every stand pat
+// exact, as switching the lazy evaluation off does; a recapture extension of a ply or more
+// extends by one ply. The smallest values make every stand pat lazy and extend nothing.
+TEST(Search, SettingsAtTheEndsOfTheIntRange) {
+  const std::string fen = "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4";
+  auto search = [&](int leval, int levalm, int extrecap) {
+    searchDefaults();
+    settings.leval = leval;
+    settings.levalm = levalm;
+    settings.recap = 1;
+    settings.extrecap = extrecap;
+    setup(fen);
+    clearPv();
+    prepareSearch();
+    iterate(FIRST_ITERATION);
+    return std::make_pair(mainResult.score, nodeCount);
+  };
+  EXPECT_EQ(search(1, INT_MAX, 8), search(0, 150, 8));
+  EXPECT_EQ(search(1, 150, INT_MAX), search(1, 150, ONE_PLY));
+  EXPECT_GT(search(1, -INT_MAX, -INT_MAX).second, 0u);
+  searchDefaults();
 }
 
 TEST(Search, FirstIterationIsDepthFourAndARootWithoutMovesPublishesNothing) {

@@ -5,6 +5,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <climits>
+
 #include "engine/frame/os_console.h"
 #include "search_support.h"
 
@@ -29,6 +31,10 @@ TEST(Time, BudgetsFollowTheLevel) {
       {"40 5 0", 200, 78, -1},      // ... even when the clock has less
       {"40 5 0", 6000, 76, 30},     // two moves left
       {"0 1 0", 100, 0, 0},
+      // Any int the controller sends: no sum overflows, the budget saturates.
+      {"-2147483647 5 0", 30000, 6, 0},
+      {"0 5 -2147483647", -2147483647, 0, INT_MIN},
+      {"0 5 2147483647", 2147483647, 0, INT_MAX},
   };
   for (const Case& c : cases) {
     parseLevel(c.level);
@@ -36,6 +42,8 @@ TEST(Time, BudgetsFollowTheLevel) {
     pos.gamePly = c.gamePly;
     EXPECT_EQ(moveBudgetSeconds(), c.seconds) << c.level << " " << c.clock;
   }
+  parseLevel("40 99999999:59 0");
+  EXPECT_EQ(timeControl.baseSeconds, INT_MAX);
   pos.gamePly = 0;
   timeControl.mode = TIME_PER_MOVE;
   timeControl.seconds = 2;

@@ -1,4 +1,5 @@
-// FENs, position lines and move texts of any shape through the board model.
+// FENs, position lines and move texts of any shape through the board model: the text
+// before the first "|" is a FEN, the rest a move in coordinates or SAN.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -27,12 +28,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   again.setFromFen(out);
   if (again.compare(b) != 0) __builtin_trap();
 
+  // Every legal move plays and takes back exactly, and its SAN names it again.
   MoveList legal;
   MoveGenerator::generateLegal(b, legal);
-  for (int i = 0; i < legal.count; ++i) readSanMove(b, writeSanMove(b, legal.moves[i]));
+  for (int i = 0; i < legal.count; ++i) {
+    MoveRecord m = legal.moves[i];
+    if (!readSanMove(b, writeSanMove(b, m)).sameMove(m)) __builtin_trap();
+    if (!b.playMove(m, true)) __builtin_trap();
+    b.takeBack(m);
+    if (b.compare(again) != 0) __builtin_trap();
+  }
+  const MoveRecord san = readSanMove(b, move);
+  if (!san.empty() && !legal.contains(san)) __builtin_trap();
   MoveRecord m;
   if (readCoordinateMove(b, move, m)) b.playMove(m, true);
-  readSanMove(b, move);
   handlePosition("position fen " + text);
   handlePosition("position startpos moves " + text);
   return 0;

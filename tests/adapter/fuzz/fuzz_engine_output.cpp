@@ -21,7 +21,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }();
   (void)quiet;
   if (size < 2) return 0;
-  // The first two bytes choose the state and the options the lines meet.
+  // The first two bytes choose the state and the options the lines meet; feature lines of
+  // the input before may have changed others.
+  ResetOptions();
   ResetTranslationState();
   ts.searchActive = (data[0] & 1) != 0;
   ts.searchState = (data[0] >> 1) & 3;

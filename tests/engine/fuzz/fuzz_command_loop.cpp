@@ -1,94 +1,131 @@
-// Feeds protocol text to the xboard command loop as pending input, cycle by cycle, with
-// game-end checks, book look-ups and the engine's own (shallow) searches in between.
-// Standard input is empty, so the loop ends when the text is used up; the logs it writes
-// in the current folder are removed after each input. Analysis is left
-// out: only its controller ends it, and the process tests drive it.
+// Protocol text through the xboard command loop as a controller sends it. The first byte
+// chooses whether the engine may move ("1", any odd byte) or stays in force mode (searches are
+// slow under the sanitizers); the rest comes in pieces, cut at each "~". A piece arrives when
+// the engine reads again with no whole line pending: when the command loop waits for a line,
+// or when a search (its own move, a ponder search or an analysis pass) polls its input. So
+// commands meet the engine idle, searching, pondering and analysing. After the last piece the
+// controller says "quit", as a running search cannot see the input end; then the input ends.
+//
+// This target supplies the console functions of engine/frame/os_console.h itself, so the
+// engine reads the fuzz input where it would read standard input, and on a fast clock. Its
+// own searches stay shallow: the depth limit is cut to the first iteration before every
+// cycle. The logs it writes go to a temporary folder.
+#include <algorithm>
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <vector>
 
-#include "engine/frame/clock.h"
-#include "engine/frame/console.h"
-#include "engine/frame/input.h"
-#include "engine/frame/keys.h"
-#include "engine/frame/movegen.h"
-#include "engine/frame/position.h"
-#include "engine/frame/settings.h"
+#include "engine/frame/log.h"
 #include "engine/frame/xboard.h"
-#include "engine/search/eval.h"
-#include "engine/search/pawns.h"
-#include "engine/search/picker.h"
-#include "engine/search/root.h"
-#include "engine/search/search.h"
-#include "engine/search/tt.h"
+#include "engine_fuzz_support.h"
+#include "tests/fuzz_folder.h"
 
 namespace {
 
-constexpr int HASH_ENTRIES = 1 << 12;
 constexpr int MAX_CYCLES = 4096;
+constexpr std::size_t MAX_PIECES = 8;  // a piece may cost a ponder search up to the next poll
 
-bool setUp() {
-  using namespace engine;
-  // Replies go nowhere; the loop reads nothing but the pending text.
-  if (!std::freopen("/dev/null", "w", stdout) || !std::freopen("/dev/null", "r", stdin)) std::abort();
-  settings = builtinSettings();
-  settings.log = 0;
-  settings.ponder = 0;  // a ponder search only ends on input
-  initAttackTables();
-  if (!ttAllocate(HASH_ENTRIES) || !pawnTableAllocate()) std::abort();
-  useBuiltinKeys();
-  ttClear();
-  clearPv();
-  killersClear();
-  buildEvalTables();
-  searchClock.frequency = performanceFrequency();
-  control.searchOutput = false;
+std::vector<std::string> pieces;
+std::size_t nextPiece = 0;
+std::string arrived;
+std::size_t readSoFar = 0;
+bool saidQuit = false;
+
+// The next piece, once the engine has read all of the one before.
+bool arrive() {
+  if (readSoFar < arrived.size()) return true;
+  if (nextPiece < pieces.size()) {
+    arrived = pieces[nextPiece++];
+  } else if (!saidQuit) {
+    saidQuit = true;
+    arrived = "\nquit\n";  // on a line of its own, whatever the last piece left open
+  } else {
+    return false;
+  }
+  readSoFar = 0;
   return true;
 }
 
-// Lines whose first word is "analyze" are dropped.
-std::string withoutAnalysis(const std::string& text) {
-  std::string out;
+void splitIntoPieces(const std::string& text) {
+  pieces.clear();
   std::size_t at = 0;
   while (at < text.size()) {
-    std::size_t end = text.find('\n', at);
-    end = end == std::string::npos ? text.size() : end + 1;
-    const std::string line = text.substr(at, end - at);
-    const std::size_t word = line.find_first_not_of(" \t\r\v\f");
-    if (word == std::string::npos || line.compare(word, 7, "analyze") != 0) out += line;
-    at = end;
+    std::size_t cut = pieces.size() + 1 < MAX_PIECES ? text.find('~', at) : std::string::npos;
+    if (cut == std::string::npos) cut = text.size();
+    if (cut > at) pieces.push_back(text.substr(at, cut - at));
+    at = cut + 1;
   }
-  return out;
+  nextPiece = 0;
+  arrived.clear();
+  readSoFar = 0;
+  saidQuit = false;
 }
 
 }  // namespace
 
+namespace engine {
+
+// The engine's clock runs a thousand times fast: a second of its budget passes in a
+// millisecond, so searches under a time control end soon whatever the control.
+std::int64_t performanceCounter() {
+  static const auto start = std::chrono::steady_clock::now();
+  return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count() *
+         1'000'000;
+}
+
+std::int64_t performanceFrequency() { return 1'000'000'000; }
+
+// A controller sends on once the engine has taken up what it sent before: a search that
+// leaves a command pending for the command loop sees nothing new until it has run.
+int bytesWaitingOnInput() {
+  if (hasInputLine()) return 0;
+  return arrive() ? static_cast<int>(arrived.size() - readSoFar) : 0;
+}
+
+int readInputBytes(char* buffer, int capacity) {
+  if (!arrive()) return 0;
+  const std::size_t n = std::min(arrived.size() - readSoFar, static_cast<std::size_t>(capacity));
+  std::memcpy(buffer, arrived.data() + readSoFar, n);
+  readSoFar += n;
+  return static_cast<int>(n);
+}
+
+void ignoreInterruptAndBrokenPipe() {}
+
+void writeOutput(const char*, int) {}
+
+}  // namespace engine
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  fuzz::enterTempFolder(argc, argv);
+  // The replies go nowhere.
+  if (!std::freopen("/dev/null", "w", stdout)) std::abort();
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace engine;
-  static const bool ready = setUp();
-  (void)ready;
-  control = Controller{};
-  control.searchOutput = false;
+  if (size == 0) return 0;
+  fuzz::engineDefaults();
+  settings.ponder = 1;
+  control.searchOutput = true;
   timeControl = TimeControl{};
-  mainResult = SearchResult{};
-  inputReset();
+  mainResult = ponderResult = SearchResult{};
+  const bool engineMoves = (data[0] & 1) != 0;
+  splitIntoPieces(std::string(reinterpret_cast<const char*>(data + 1), size - 1));
   xboardEnter();
-  pendingInput = withoutAnalysis(std::string(reinterpret_cast<const char*>(data), size));
-  // Searches are slow under the sanitizers: only inputs with an odd first byte let the
-  // engine move, the others exercise the commands and game ends at full speed.
-  const bool engineMoves = size > 0 && (data[0] & 1);
   for (int cycle = 0; cycle < MAX_CYCLES; ++cycle) {
     if (!engineMoves) control.enginePlaysWhite = control.enginePlaysBlack = false;
-    // The engine's searches stay short whatever the text asked for: one iteration at most,
-    // stopped at the first clock check.
     if (control.maxDepth > FIRST_ITERATION) control.maxDepth = FIRST_ITERATION;
-    timeControl.mode = TIME_PER_MOVE;
-    timeControl.seconds = 0;
     if (!xboardCycle()) break;
     if (!positionIsOk()) std::abort();
   }
-  std::remove("logspec.txt");
-  std::remove("log.txt");
+  std::remove(COMMAND_LOG_FILE);
+  std::remove(LOG_FILE);
   return 0;
 }

@@ -1,0 +1,57 @@
+#include "adapter_fuzz_support.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "adapter/runtime/adapter_main.h"
+#include "adapter/runtime/log.h"
+#include "adapter/runtime/os_clock.h"
+#include "adapter/runtime/os_shell.h"
+#include "adapter/translate/state.h"
+#include "adapter/uci/options.h"
+
+namespace {
+
+std::atomic<std::uint32_t> virtualNow{0};
+const std::thread::id fuzzingThread = std::this_thread::get_id();
+
+}  // namespace
+
+namespace adapter {
+
+std::uint32_t TickCount() { return virtualNow.load(); }
+
+// Other threads (the analysis ticker) sleep for real, so they neither spin nor move the clock.
+void SleepMs(std::uint32_t ms) {
+  if (std::this_thread::get_id() == fuzzingThread) {
+    virtualNow += ms;
+  } else {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+  }
+}
+
+bool OpenDocument(const std::string&) { return false; }
+
+}  // namespace adapter
+
+namespace fuzz {
+
+void resetAdapter() {
+  using namespace adapter;
+  AnalysisTicker.stop();
+  ResetOptions();
+  ResetTranslationState();
+  ResetLog();
+  std::remove(LOG_FILE_NAME);
+  SetGuiOutput(-1);
+}
+
+void afterGuiLine() {
+  using namespace adapter;
+  AnalysisTicker.stop();
+  if (!opt.Program.unset()) opt.Program.set(EMPTY_TEXT);
+}
+
+}  // namespace fuzz

@@ -1,0 +1,34 @@
+// The engine-definition file reader: [ENGINE], [OPTIONS] (each line applied as a setoption)
+// and [EXTRAS] (declared engine options), then the "uci" option lines built from what it
+// declared and the engine command line it would start, with no engine running.
+#include <cstddef>
+#include <cstdint>
+
+#include "adapter/runtime/engine_process.h"
+#include "adapter/uci/announce.h"
+#include "adapter/uci/apply_option.h"
+#include "adapter/uci/definition_file.h"
+#include "adapter/uci/options.h"
+#include "adapter_fuzz_support.h"
+#include "tests/fuzz_folder.h"
+
+using namespace adapter;
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  fuzz::enterTempFolder(argc, argv);  // "Logfile=true" writes into the current folder
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  fuzz::resetAdapter();
+  const std::string path = fuzz::writeFile("fuzz.eng", data, size);
+  if (!ReadDefinitionFile(path)) __builtin_trap();
+  for (const ExtraOption& e : extraOptions) {
+    if (e.kind < EXTRA_SPIN || e.kind > EXTRA_STRING || e.command.empty()) __builtin_trap();
+  }
+  AnnounceOptions();
+  (void)HashValue();
+  (void)EngineCommandLine();
+  fuzz::afterGuiLine();
+  return 0;
+}

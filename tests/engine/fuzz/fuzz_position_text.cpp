@@ -1,0 +1,76 @@
+// The engine's FEN reader and move text reader. The first line is a FEN, the rest move
+// words. A refused FEN must leave the position as it was; an accepted one must be sound
+// enough for the move generator, make/unmake, the evaluation and a shallow search, and every
+// legal move must read back from its own text. Then the words are played when legal.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "engine/frame/makemove.h"
+#include "engine/frame/text.h"
+#include "engine_fuzz_support.h"
+
+namespace {
+
+// Every legal move: its text reads back as the same move, and make/unmake keeps the
+// position consistent.
+void checkMoves() {
+  using namespace engine;
+  Move list[MAX_MOVES];
+  const int n = fuzz::legalMoves(list);
+  const std::uint32_t keyA = pos.keyA, keyB = pos.keyB;
+  for (int i = 0; i < n; ++i) {
+    if (parseMoveText(moveToText(list[i])) != list[i]) __builtin_trap();
+    pos.ply = 1;
+    makeMove(list[i]);
+    if (!positionIsOk()) __builtin_trap();
+    evaluate();
+    unmakeMove(list[i]);
+    pos.ply = 0;
+    if (pos.keyA != keyA || pos.keyB != keyB || !positionIsOk()) __builtin_trap();
+  }
+}
+
+bool isLegalNow(engine::Move move) {
+  engine::Move list[engine::MAX_MOVES];
+  const int n = fuzz::legalMoves(list);
+  for (int i = 0; i < n; ++i)
+    if (list[i] == move) return true;
+  return false;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace engine;
+  fuzz::engineDefaults();
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  const std::size_t lineEnd = text.find('\n');
+  const std::string fen = text.substr(0, lineEnd);
+  std::string_view words = lineEnd == std::string::npos ? std::string_view() : std::string_view(text).substr(lineEnd + 1);
+
+  const std::uint32_t startKey = pos.keyA;
+  if (!setupFromFen(fen)) {
+    if (pos.keyA != startKey || !positionIsOk()) __builtin_trap();
+    return 0;
+  }
+  if (!positionIsOk()) __builtin_trap();
+  checkMoves();
+  pos.reversible[0] = pos.fifty;
+  evaluate();
+  fuzz::shallowSearch(2);
+
+  for (std::string_view word = nextWord(words); !word.empty(); word = nextWord(words)) {
+    const Move move = parseMoveText(word);
+    if (!move || !isLegalNow(move)) continue;
+    if (!playGameMove(move)) break;
+    if (!positionIsOk()) __builtin_trap();
+    checkMoves();
+  }
+  fuzz::shallowSearch(1);
+  while (takeBackGameMove()) {
+    if (!positionIsOk()) __builtin_trap();
+  }
+  return 0;
+}

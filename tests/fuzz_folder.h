@@ -1,0 +1,73 @@
+// For fuzz targets whose code reads or writes files in the current folder (logs, data files):
+// LLVMFuzzerInitialize moves the process into a fresh temporary folder, so nothing lands in
+// the tree it was started from. libFuzzer reads its corpus, writes new inputs and crash files
+// after that move, so relative paths on the command line are made absolute first, and crash
+// files go to the starting folder unless the command line says where.
+#pragma once
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+namespace fuzz {
+
+inline std::string& tempFolder() {
+  static std::string path;
+  return path;
+}
+
+inline void removeTempFolder() {
+  std::error_code ignored;
+  if (!tempFolder().empty()) std::filesystem::remove_all(tempFolder(), ignored);
+}
+
+inline void enterTempFolder(int* argc, char*** argv) {
+  namespace fs = std::filesystem;
+  static std::vector<std::string> texts;
+  static std::vector<char*> pointers;
+  const fs::path start = fs::current_path();
+  bool artifactPrefix = false;
+  texts.clear();
+  for (int i = 0; i < *argc; ++i) {
+    std::string arg = (*argv)[i];
+    // Corpus folders and input files.
+    if (i > 0 && !arg.empty() && arg[0] != '-') arg = (start / arg).lexically_normal().string();
+    for (const char* flag : {"-artifact_prefix=", "-exact_artifact_path=", "-dict="}) {
+      const std::string_view f(flag);
+      if (arg.compare(0, f.size(), f) == 0 && arg.size() > f.size() && arg[f.size()] != '/')
+        arg = std::string(f) + start.string() + "/" + arg.substr(f.size());
+    }
+    if (arg.compare(0, 17, "-artifact_prefix=") == 0) artifactPrefix = true;
+    texts.push_back(arg);
+  }
+  if (!artifactPrefix) texts.push_back("-artifact_prefix=" + start.string() + "/");
+  pointers.clear();
+  // libFuzzer insists on its own argv[0]; -fork and -jobs need the program started by a full path.
+  pointers.push_back((*argv)[0]);
+  for (std::size_t i = 1; i < texts.size(); ++i) pointers.push_back(texts[i].data());
+  pointers.push_back(nullptr);
+  *argc = static_cast<int>(texts.size());
+  *argv = pointers.data();
+
+  std::string pattern = (fs::temp_directory_path() / "chess-fuzz-XXXXXX").string();
+  if (!mkdtemp(pattern.data()) || chdir(pattern.c_str()) != 0) std::abort();
+  tempFolder() = pattern;
+  std::atexit(removeTempFolder);
+}
+
+// Writes the bytes to a file of the current folder and returns its name.
+inline std::string writeFile(const char* name, const std::uint8_t* data, std::size_t size) {
+  std::ofstream(name, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data),
+                                                                 static_cast<std::streamsize>(size));
+  return name;
+}
+
+}  // namespace fuzz
