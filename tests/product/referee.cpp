@@ -55,7 +55,7 @@ bool gameOver(const adapter::Board& b, std::map<std::string, int>& seen, GameRep
 }
 
 struct Player {
-  const PlayerSpec* spec = nullptr;
+  const PlayerSpec* setup = nullptr;
   std::unique_ptr<XboardChild> process;
   int clockMs = 0;
   bool pondering = false;
@@ -94,25 +94,25 @@ Best readBest(Player& p, int timeoutMs, GameReport& r) {
   return b;
 }
 
-bool startPlayer(Player& p, const PlayerSpec& spec, const TimeControl& tc, GameReport& r) {
-  p.spec = &spec;
+bool startPlayer(Player& p, const PlayerSpec& setup, const TimeControl& tc, GameReport& r) {
+  p.setup = &setup;
   p.clockMs = tc.baseMs;
-  p.process = std::make_unique<XboardChild>(spec.dir, spec.program, spec.argument);
+  p.process = std::make_unique<XboardChild>(setup.dir, setup.program, setup.argument);
   if (!p.process->started()) {
-    problem(r, spec.name + " does not start");
+    problem(r, setup.name + " does not start");
     return false;
   }
   p.process->send("uci");
   const auto uci = p.process->readUntil("uciok", START_MS);
   if (uci.empty() || uci.back() != "uciok") {
-    problem(r, spec.name + " gives no uciok");
+    problem(r, setup.name + " gives no uciok");
     return false;
   }
-  for (const std::string& line : spec.options) p.process->send(line);
+  for (const std::string& line : setup.options) p.process->send(line);
   p.process->send("isready");
   const auto ready = p.process->readUntil("readyok", START_MS);
   if (ready.empty() || ready.back() != "readyok") {
-    problem(r, spec.name + " gives no readyok");
+    problem(r, setup.name + " gives no readyok");
     return false;
   }
   p.children = testing_support::ChildrenOf(p.process->pid());
@@ -128,7 +128,7 @@ std::string goLine(const char* head, const Player& white, const Player& black, c
 
 void endPlayer(Player& p, GameReport& r) {
   if (!p.process || !p.process->started()) return;
-  const std::string& name = p.spec->name;
+  const std::string& name = p.setup->name;
   if (p.pondering) {
     p.process->send("stop");
     readBest(p, STOP_MS, r);
@@ -228,7 +228,7 @@ GameReport PlayGame(const PlayerSpec& white, const PlayerSpec& black, const Game
     }
     const int side = r.plies % 2;
     Player& mover = players[side];
-    const std::string& name = mover.spec->name;
+    const std::string& name = mover.setup->name;
     const std::string position = "position startpos" + (r.moves.empty() ? "" : " moves " + r.moves);
 
     // The search starts here: at ponderhit, or at a fresh go.
@@ -292,7 +292,7 @@ GameReport PlayGame(const PlayerSpec& white, const PlayerSpec& black, const Game
     if (!best.ponder.empty() && !FindLegalMove(board, best.ponder, reply)) {
       ++r.illegalPonders;
       problem(r, name + " suggests the illegal ponder move \"" + best.ponder + "\" after: " + r.moves);
-    } else if (!best.ponder.empty() && mover.spec->ponder) {
+    } else if (!best.ponder.empty() && mover.setup->ponder) {
       mover.process->send("position startpos moves " + r.moves + " " + best.ponder);
       mover.process->send(goLine("go ponder", players[0], players[1], tc));
       mover.pondering = true;
