@@ -33,7 +33,15 @@ void inputReset() {
 
 int readWaitingInput() {
   int total = 0;
-  for (int waiting = bytesWaitingOnInput(); waiting > 0;) {
+  int waiting = bytesWaitingOnInput();
+  if (waiting == 0 && !inputEnded && inputReadableNow()) {
+    // Readable with nothing counted: most likely the end, which this read then records. A
+    // search polling here must learn of it, or it searches on for a controller that is gone.
+    const std::size_t before = pendingInput.size();
+    if (readMore()) total += static_cast<int>(pendingInput.size() - before);
+    waiting = bytesWaitingOnInput();
+  }
+  while (waiting > 0) {
     char chunk[READ_CHUNK];
     const int n = readInputBytes(chunk, waiting < READ_CHUNK ? waiting : READ_CHUNK);
     if (n <= 0) break;
@@ -43,6 +51,8 @@ int readWaitingInput() {
   }
   return total;
 }
+
+bool inputHasEnded() { return inputEnded; }
 
 bool hasInputLine() { return pendingInput.find('\n') != std::string::npos; }
 

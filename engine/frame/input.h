@@ -20,6 +20,9 @@ void inputReset();
 // Appends every byte already waiting on standard input; never blocks. Returns the count.
 int readWaitingInput();
 
+// Whether a read has met the end of standard input. Pending text may still hold lines.
+bool inputHasEnded();
+
 // Whether the pending text holds a whole line.
 bool hasInputLine();
 

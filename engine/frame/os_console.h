@@ -12,6 +12,10 @@ std::int64_t performanceFrequency();
 // Bytes waiting on standard input without blocking; 0 when none or unknown.
 int bytesWaitingOnInput();
 
+// Whether a read of standard input would return at once. With no bytes waiting, that means
+// the input has ended: the controller closed its end or went away.
+bool inputReadableNow();
+
 // Reads up to capacity bytes of standard input, blocking until some arrive. Returns the count,
 // 0 at end of input or on an error.
 int readInputBytes(char* buffer, int capacity);

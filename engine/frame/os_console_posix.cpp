@@ -1,6 +1,7 @@
 #include "engine/frame/os_console.h"
 
 #include <errno.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <time.h>
@@ -20,6 +21,15 @@ int bytesWaitingOnInput() {
   int waiting = 0;
   if (ioctl(STDIN_FILENO, FIONREAD, &waiting) != 0) return 0;
   return waiting;
+}
+
+bool inputReadableNow() {
+  pollfd in{STDIN_FILENO, POLLIN, 0};
+  for (;;) {
+    const int n = poll(&in, 1, 0);
+    if (n >= 0) return n > 0 && (in.revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) != 0;
+    if (errno != EINTR) return false;
+  }
 }
 
 int readInputBytes(char* buffer, int capacity) {

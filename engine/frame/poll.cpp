@@ -29,12 +29,18 @@ void stopSearch() { searchClock.timeUp = 1; }
 // would otherwise hide the command behind them. False when no whole line is pending.
 bool readAndSkipBlank(const char* label) {
   readWaitingInput();
+  // After the end a last line without its line end is as whole as it will get.
+  if (inputHasEnded() && !pendingInput.empty() && pendingInput.back() != '\n') pendingInput += '\n';
   if (pendingInput.empty()) return false;
   logBuffer(label);
   while (hasInputLine() && trimLeft(firstInputLine()).empty()) dropInputLine();
   // A line still on its way is looked at once it is whole.
   return hasInputLine();
 }
+
+// The input has ended with no command left to act on: the controller is gone, and a search
+// for it would run on with nobody to see it.
+bool controllerGone() { return inputHasEnded() && !hasInputLine(); }
 
 struct Command {
   std::string_view word;
@@ -50,7 +56,13 @@ Command firstCommand() {
 }  // namespace
 
 void pollWhileSearching() {
-  if (!readAndSkipBlank("SbufferPred->:")) return;
+  if (!readAndSkipBlank("SbufferPred->:")) {
+    if (controllerGone()) {
+      polled.search = SEARCH_GOT_EXIT;
+      stopSearch();
+    }
+    return;
+  }
   const Command c = firstCommand();
   if (c.word == "quit" || c.word == "exit") {
     polled.search = SEARCH_GOT_EXIT;
@@ -73,7 +85,13 @@ void pollWhileSearching() {
 }
 
 void pollWhileAnalysing() {
-  if (!readAndSkipBlank("AbufferPred->:")) return;
+  if (!readAndSkipBlank("AbufferPred->:")) {
+    if (controllerGone()) {
+      polled.search |= SEARCH_GOT_EXIT;
+      stopSearch();
+    }
+    return;
+  }
   const Command c = firstCommand();
   if (c.word == ".") {
   } else if (c.word == "exit" || c.word == "force") {
@@ -103,7 +121,13 @@ void pollWhileAnalysing() {
 }
 
 void pollWhilePondering() {
-  if (!readAndSkipBlank("PbufferPred->:")) return;
+  if (!readAndSkipBlank("PbufferPred->:")) {
+    if (controllerGone()) {
+      polled.ponder |= PONDER_GOT_QUIT;
+      stopSearch();
+    }
+    return;
+  }
   while (hasInputLine()) {
     const std::string line(firstInputLine());
     dropInputLine();

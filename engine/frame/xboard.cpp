@@ -446,7 +446,9 @@ bool xboardCommand(std::string_view line) {
 
 bool xboardCycle() {
   flush();
-  if (pendingInput.empty()) {
+  // Once the input has ended nothing more is started: a search for a controller that has
+  // gone would run unseen, and the end of input is a "quit".
+  if (pendingInput.empty() && !inputHasEnded()) {
     if (reportGameEnd()) return true;
     if (enginesTurn()) {
       engineMoves();

@@ -237,6 +237,32 @@ TEST(Xboard, QuitDuringTheEnginesSearchExitsWithoutAMove) {
   }
 }
 
+// A controller that goes away mid-search (its end of the pipe closed) leaves no engine
+// searching on: the end of input is seen at the next poll and acts as "quit".
+TEST(Xboard, TheEndOfInputEndsEverySearch) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"its own move, without a time control", {"new", "e2e4"}},
+      {"analysis", {"new", "force", "e2e4", "analyze"}},
+      {"pondering", {"new", "level 0 10 0", "time 3000", "e2e4"}},
+  };
+  for (const Case& c : cases) {
+    Session s;
+    for (const std::string& line : c.lines) s.send(line);
+    if (std::string(c.what) == "pondering") {
+      ASSERT_FALSE(s.nextMove().empty());
+    }
+    pause(500 * SLOW);
+    s.engine->closeInput();
+    int status = -1;
+    ASSERT_TRUE(s.engine->waitExit(3000 * SLOW, &status)) << c.what;
+    EXPECT_EQ(status, 0) << c.what;
+  }
+}
+
 TEST(Xboard, TimeControlsAreObeyed) {
   const auto timeOfMove = [](const std::vector<std::string>& setup, std::string* move = nullptr) {
     Session s;

@@ -4,7 +4,7 @@
 // the engine reads again with no whole line pending: when the command loop waits for a line,
 // or when a search (its own move, a ponder search or an analysis pass) polls its input. So
 // commands meet the engine idle, searching, pondering and analysing. After the last piece the
-// controller says "quit", as a running search cannot see the input end; then the input ends.
+// input ends, which a search sees at its next poll.
 //
 // This target supplies the console functions of engine/frame/os_console.h itself, so the
 // engine reads the fuzz input where it would read standard input, and on a fast clock. Its
@@ -34,19 +34,12 @@ std::vector<std::string> pieces;
 std::size_t nextPiece = 0;
 std::string arrived;
 std::size_t readSoFar = 0;
-bool saidQuit = false;
 
 // The next piece, once the engine has read all of the one before.
 bool arrive() {
   if (readSoFar < arrived.size()) return true;
-  if (nextPiece < pieces.size()) {
-    arrived = pieces[nextPiece++];
-  } else if (!saidQuit) {
-    saidQuit = true;
-    arrived = "\nquit\n";  // on a line of its own, whatever the last piece left open
-  } else {
-    return false;
-  }
+  if (nextPiece >= pieces.size()) return false;
+  arrived = pieces[nextPiece++];
   readSoFar = 0;
   return true;
 }
@@ -63,7 +56,6 @@ void splitIntoPieces(const std::string& text) {
   nextPiece = 0;
   arrived.clear();
   readSoFar = 0;
-  saidQuit = false;
 }
 
 }  // namespace
@@ -86,6 +78,9 @@ int bytesWaitingOnInput() {
   if (hasInputLine()) return 0;
   return arrive() ? static_cast<int>(arrived.size() - readSoFar) : 0;
 }
+
+// Held-back pieces are not readable yet; past the last one a read returns at once, with nothing.
+bool inputReadableNow() { return !hasInputLine() && !arrive(); }
 
 int readInputBytes(char* buffer, int capacity) {
   if (!arrive()) return 0;
