@@ -19,8 +19,14 @@ std::mutex logLock;
 std::mutex engineWriteLock;
 std::mutex guiWriteLock;
 
-bool buffering = true;  // guarded by logLock
+// Lines logged before the log can be opened are kept until the first "isready", but only so
+// many: a GUI that floods us first must not grow the buffer without end.
+constexpr size_t LOG_BUFFER_BYTES = 1 << 20;
+
+bool buffering = true;  // guarded by logLock, as are the three below
 std::vector<std::string> buffer;
+size_t bufferedBytes = 0;
+size_t droppedLines = 0;
 FILE* logFile = nullptr;
 int engineInput = -1;   // guarded by engineWriteLock
 int guiOutput = STDOUT_STREAM;
@@ -41,6 +47,12 @@ std::string WithLineFeed(const std::string& text) {
   return (!text.empty() && text.back() == '\n') ? text : text + "\n";
 }
 
+void ClearBuffer() {
+  std::vector<std::string>().swap(buffer);
+  bufferedBytes = 0;
+  droppedLines = 0;
+}
+
 }  // namespace
 
 std::string LogHeader(std::uint32_t elapsedMs, const std::string& prefix) {
@@ -54,6 +66,11 @@ void LogLine(const std::string& text, const std::string& prefix) {
   if (!buffering && logFile == nullptr) return;
   std::string line = LogHeader(uptime.elapsed(), prefix) + text;
   if (buffering) {
+    if (bufferedBytes + line.size() > LOG_BUFFER_BYTES) {
+      ++droppedLines;
+      return;
+    }
+    bufferedBytes += line.size();
     buffer.push_back(std::move(line));
     return;
   }
@@ -91,16 +108,21 @@ void OpenLogFile() {
       const std::string out = WithCrLf(line) + "\r\n";
       std::fwrite(out.data(), 1, out.size(), logFile);
     }
+    if (droppedLines > 0) {
+      const std::string out = LogHeader(uptime.elapsed(), "--") + std::to_string(droppedLines) +
+                              " earlier lines not logged: too many before the log was opened.\r\n";
+      std::fwrite(out.data(), 1, out.size(), logFile);
+    }
     std::fflush(logFile);
   }
-  buffer.clear();
+  ClearBuffer();
 }
 
 void CloseLogFile() {
   std::lock_guard<std::mutex> g(logLock);
   if (logFile != nullptr) std::fclose(logFile);
   logFile = nullptr;
-  buffer.clear();
+  ClearBuffer();
   buffering = false;
 }
 
@@ -112,7 +134,7 @@ bool LogFileOpen() {
 void DropLogBuffer() {
   std::lock_guard<std::mutex> g(logLock);
   buffering = false;
-  buffer.clear();
+  ClearBuffer();
 }
 
 bool LogBuffering() {

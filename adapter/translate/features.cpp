@@ -53,7 +53,8 @@ std::vector<FeaturePair> parseFeatureLine(const std::string& line) {
       // A quoted value may span words, up to the first that ends in a quote;
       // an unquoted name takes in the rest of the line.
       while (i + 1 < tokens.size()) {
-        p.value += " " + tokens[++i];
+        if (!p.value.empty()) p.value += ' ';  // "myname= Foo" names Foo, not " Foo"
+        p.value += tokens[++i];
         if (tokens[i].back() == '"') break;
       }
     }

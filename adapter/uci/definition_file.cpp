@@ -74,6 +74,8 @@ void AddVisibleNames(const std::string& value) {
 }
 
 bool DeclareExtraOption(const std::string& key, const std::string& value) {
+  // A nameless option could be neither shown nor set.
+  if (key.empty()) return false;
   const std::vector<std::string> f = SplitFields(value);
   if (f.size() < 2) return false;
   ExtraOption e;

@@ -124,6 +124,30 @@ TEST(AdapterProcess, LogBufferDroppedAtFirstIsReadyWithoutLogfile) {
   EXPECT_FALSE(Contains(bodies, "** Adapter: Vornak 1.3B13"));
 }
 
+// A GUI that floods us before the first "isready" is logged up to a bound, then counted.
+TEST(AdapterProcess, LogBufferIsBoundedBeforeTheFirstIsReady) {
+  EngineFolder s("floodlog", FEATURES, "");
+  {
+    AdapterRun run(s.dir, "");
+    std::string flood;
+    for (int i = 0; i < 80000; ++i) flood += "debug on " + std::to_string(i) + "\n";
+    run.send(flood + "setoption name Logfile value true");
+    run.send("quit");
+    ASSERT_TRUE(run.waitExit(20000));
+  }
+  const std::vector<std::string> log = s.log();
+  size_t bytes = 0;
+  for (const std::string& line : log) bytes += line.size();
+  EXPECT_LT(bytes, 1100000u);
+  const std::vector<std::string> bodies = Bodies(log);
+  ASSERT_FALSE(bodies.empty());
+  EXPECT_TRUE(Contains(bodies, "C> debug on 0"));
+  EXPECT_TRUE(Contains(bodies, "C> quit"));
+  bool counted = false;
+  for (const std::string& b : bodies) counted |= b.find(" earlier lines not logged") != std::string::npos;
+  EXPECT_TRUE(counted);
+}
+
 TEST(AdapterProcess, WaitsForDoneThenGoesOn) {
   // done=0, then done=1 two seconds later: "new" follows soon after done=1.
   EngineFolder s("done-late",

@@ -22,6 +22,7 @@ TEST(Features, ParsingQuotedAndPlainPairs) {
       {"feature myname=\"Deep Thought 2\" san=1", {"myname=\"Deep Thought 2\"", "san=1"}},
       {"feature myname=\"\" done=1", {"myname=\"\"", "done=1"}},
       {"feature myname=Unquoted name done=1", {"myname=Unquoted name done=1"}},
+      {"feature myname= Spaced out", {"myname=Spaced out"}},
       {"feature option=\"Clear Hash -button\" ping=1", {"option=\"Clear Hash -button\"", "ping=1"}},
       {"feature myname=\" Spaced \" x=1", {"myname=\" Spaced \"", "x=1"}},
       {"feature stray done=1", {"done=1"}},

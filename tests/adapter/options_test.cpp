@@ -150,6 +150,7 @@ TEST_F(OptionsTest, DefinitionFileSectionsExtrasAndPendingCommands) {
                                 "Motto=motto|string\n"
                                 "Weird=weird|radio|1\n"
                                 "NoType=lonely\n"
+                                " =nameless|button\n"
                                 "Threads=second|spin|2|1|4\n"
                                 "[OPTIONS]\n"
                                 "Threads=3\n"
