@@ -70,4 +70,8 @@ inline std::string writeFile(const char* name, const std::uint8_t* data, std::si
   return name;
 }
 
+inline std::string writeFile(const char* name, const std::string& text) {
+  return writeFile(name, reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+}
+
 }  // namespace fuzz

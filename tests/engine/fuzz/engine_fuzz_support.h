@@ -71,4 +71,12 @@ inline int legalMoves(engine::Move* list) {
   return engine::filterLegal(list);
 }
 
+inline bool isLegalNow(engine::Move move) {
+  engine::Move list[engine::MAX_MOVES];
+  const int n = legalMoves(list);
+  for (int i = 0; i < n; ++i)
+    if (list[i] == move) return true;
+  return false;
+}
+
 }  // namespace fuzz

@@ -10,19 +10,7 @@
 #include "engine_fuzz_support.h"
 #include "tests/fuzz_folder.h"
 
-namespace {
-
 constexpr int BOOK_PLIES = 8;
-
-bool isLegalNow(engine::Move move) {
-  engine::Move list[engine::MAX_MOVES];
-  const int n = fuzz::legalMoves(list);
-  for (int i = 0; i < n; ++i)
-    if (list[i] == move) return true;
-  return false;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   fuzz::enterTempFolder(argc, argv);
@@ -36,17 +24,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t cut = text.find('~');
   const std::string first = text.substr(0, cut);
   const std::string second = cut == std::string::npos ? std::string() : text.substr(cut + 1);
-  fuzz::writeFile("tbook.txt", reinterpret_cast<const std::uint8_t*>(first.data()), first.size());
-  fuzz::writeFile("book.txt", reinterpret_cast<const std::uint8_t*>(second.data()), second.size());
+  fuzz::writeFile("tbook.txt", first);
+  fuzz::writeFile("book.txt", second);
 
   std::uint32_t random = static_cast<std::uint32_t>(size) * 2654435761u;
   for (int ply = 0; ply < BOOK_PLIES; ++ply) {
     if (const Move highest = bookMoveFrom("tbook.txt", "book.txt", 0xFFFFFFFFu))
-      if (!isLegalNow(highest)) __builtin_trap();
+      if (!fuzz::isLegalNow(highest)) __builtin_trap();
     random = random * 1664525u + 1013904223u;
     const Move move = bookMoveFrom("tbook.txt", "book.txt", random);
     if (!move) break;
-    if (!isLegalNow(move)) __builtin_trap();
+    if (!fuzz::isLegalNow(move)) __builtin_trap();
     if (!playGameMove(move) || !positionIsOk()) __builtin_trap();
   }
   return 0;

@@ -32,14 +32,6 @@ void checkMoves() {
   }
 }
 
-bool isLegalNow(engine::Move move) {
-  engine::Move list[engine::MAX_MOVES];
-  const int n = fuzz::legalMoves(list);
-  for (int i = 0; i < n; ++i)
-    if (list[i] == move) return true;
-  return false;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -63,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   for (std::string_view word = nextWord(words); !word.empty(); word = nextWord(words)) {
     const Move move = parseMoveText(word);
-    if (!move || !isLegalNow(move)) continue;
+    if (!move || !fuzz::isLegalNow(move)) continue;
     if (!playGameMove(move)) break;
     if (!positionIsOk()) __builtin_trap();
     checkMoves();
