@@ -4,6 +4,8 @@
 // through each shipped definition file for other xboard engines.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -174,6 +176,31 @@ TEST(Product, PonderThenPonderhit) {
   ASSERT_FALSE(lines.empty());
   EXPECT_TRUE(LegalAfter(fen, "c3b5", BestMoveOf(lines.back()))) << lines.back();
   EXPECT_GT(ScoredLines(pondering) + ScoredLines(lines), 0);
+}
+
+// A GUI killed outright takes no adapter down cleanly: the engine, analysing or pondering,
+// then sees its input end and ends too, instead of searching on for nobody.
+TEST(Product, TheEngineEndsWhenItsAdapterIsKilled) {
+  const std::string fen = "r2q1rk1/pp2bppp/2n1pn2/3p4/3P4/2NBPN2/PP3PPP/R2Q1RK1 w - - 0 10";
+  for (const char* go : {"go infinite", "go ponder wtime 20000 btime 20000"}) {
+    const std::string dir = RunFolderCopy("orphan");
+    engine::test::XboardChild gui{dir, dir + "/Vornak"};
+    gui.send("uci");
+    ASSERT_FALSE(gui.readUntil("uciok", 10000).empty());
+    gui.send("isready");
+    ASSERT_EQ(gui.readUntil("readyok", 30000).back(), "readyok");
+    const std::vector<int> engines = testing_support::ChildrenOf(gui.pid());
+    ASSERT_EQ(engines.size(), 1u);
+    gui.send("position fen " + fen + " moves c3b5");
+    gui.send(go);
+    const auto searching = gui.readUntil("bestmove", 1000);
+    ASSERT_TRUE(searching.empty() || searching.back().rfind("bestmove", 0) != 0) << go;
+    kill(gui.pid(), SIGKILL);
+    EXPECT_TRUE(gui.waitExit(5000));
+    const bool ended = testing_support::WaitFor([&] { return !testing_support::ProcessRunning(engines[0]); }, 5000);
+    EXPECT_TRUE(ended) << go;
+    if (!ended) testing_support::KillHard(engines[0]);
+  }
 }
 
 TEST(Product, CastlingAndPromotionMovesReachTheEngine) {
