@@ -238,10 +238,14 @@ void handleGo(const std::string& line, bool fromPonderhit) {
       emitOwnBestmove();
       return;
     }
-    sendMoves(sync, &SendSearchLimits);
+    // The search counts as running before the command that starts it goes out: the output
+    // reader drops thinking lines while no search runs, and the first may follow at once.
     const int state = r.infinite && opt.Analyze ? SEARCH_ANALYSING : SEARCH_THINKING;
     ts.searchState = state;
     ts.stopMove = false;
+    ts.engineClock.restart(ts.ownTime >= 0 ? ts.ownTime.load() : 0);
+    ts.searchActive = true;
+    sendMoves(sync, &SendSearchLimits);
     if (sync.forced) {
       if (state == SEARCH_ANALYSING) {
         SendToEngine("analyze");
@@ -251,8 +255,6 @@ void handleGo(const std::string& line, bool fromPonderhit) {
         SendToEngine("go");
       }
     }
-    ts.engineClock.restart(ts.ownTime >= 0 ? ts.ownTime.load() : 0);
-    ts.searchActive = true;
     return;
   }
 }
