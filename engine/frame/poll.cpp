@@ -56,13 +56,14 @@ Command firstCommand() {
 }  // namespace
 
 void pollWhileSearching() {
-  if (!readAndSkipBlank("SbufferPred->:")) {
-    if (controllerGone()) {
-      polled.search = SEARCH_GOT_EXIT;
-      stopSearch();
-    }
-    return;
+  const bool lineWaits = readAndSkipBlank("SbufferPred->:");
+  // Once the input has ended nobody will see this search's move; the lines still pending
+  // (this poller leaves most of them in place) run after it, and then the program ends.
+  if (inputHasEnded()) {
+    polled.search |= SEARCH_GOT_EXIT;
+    stopSearch();
   }
+  if (!lineWaits) return;
   const Command c = firstCommand();
   if (c.word == "quit" || c.word == "exit") {
     polled.search = SEARCH_GOT_EXIT;

@@ -111,27 +111,34 @@ TEST(Time, FixedTimePerMoveStopsTheSearch) {
   EXPECT_EQ(pos.ply, 0);
 }
 
-// Standard input replaced by a file holding what the controller "sent"; restored afterwards.
-class InputFromFile {
+// Standard input replaced by a pipe that already holds what the controller "sent". The
+// controller stays connected until the end of the test, so the input never ends under the
+// search; restored afterwards.
+class InputFromController {
  public:
-  explicit InputFromFile(const std::string& content) {
-    dir_.write("in.txt", content);
+  explicit InputFromController(const std::string& content) {
+    int ends[2];
+    if (pipe(ends) != 0) std::abort();
+    // Room for the whole text, so it can be written before anything reads it.
+    if (fcntl(ends[1], F_SETPIPE_SZ, 1 << 20) < static_cast<int>(content.size())) std::abort();
+    if (write(ends[1], content.data(), content.size()) != static_cast<ssize_t>(content.size())) std::abort();
+    writeEnd_ = ends[1];
     saved_ = dup(STDIN_FILENO);
-    const int fd = open(dir_.file("in.txt").c_str(), O_RDONLY);
-    dup2(fd, STDIN_FILENO);
-    close(fd);
+    dup2(ends[0], STDIN_FILENO);
+    close(ends[0]);
     inputReset();
   }
-  ~InputFromFile() {
+  ~InputFromController() {
+    close(writeEnd_);
     dup2(saved_, STDIN_FILENO);
     close(saved_);
     inputReset();
   }
-  InputFromFile(const InputFromFile&) = delete;
-  InputFromFile& operator=(const InputFromFile&) = delete;
+  InputFromController(const InputFromController&) = delete;
+  InputFromController& operator=(const InputFromController&) = delete;
 
  private:
-  TempDir dir_;
+  int writeEnd_ = -1;
   int saved_ = -1;
 };
 
@@ -147,7 +154,7 @@ void searchInXboardMode(int seconds) {
 
 TEST(Polling, QuestionMarkStopsTheSearchAtTheFirstPoll) {
   searchDefaults();
-  InputFromFile input("?\nping 7\n");
+  InputFromController input("?\nping 7\n");
   searchInXboardMode(60);
   EXPECT_EQ(polled.search, SEARCH_GOT_STOP);
   EXPECT_LE(nodeCount, 4u * (POLL_MASK + 1));  // a poll point may be skipped by a pruned move
@@ -175,7 +182,7 @@ TEST(Polling, CommandsThatEndTheSearchStayPendingForTheCommandLoop) {
   for (const Case& c : cases) {
     searchDefaults();
     control.enginePlaysWhite = true;
-    InputFromFile input(c.input);
+    InputFromController input(c.input);
     searchInXboardMode(c.stops ? 60 : 1);
     EXPECT_EQ(polled.search, c.flags) << c.input;
     EXPECT_LE(nodeCount, 4u * (POLL_MASK + 1)) << c.input;
@@ -190,7 +197,7 @@ TEST(Polling, AFloodOfInputLosesNothing) {
   searchDefaults();
   std::string flood;
   for (int i = 0; flood.size() < 100000; ++i) flood += "ping " + std::to_string(i) + "\n";
-  InputFromFile input(flood);
+  InputFromController input(flood);
   setup(MIDDLE_GAME);
   control.inXboardMode = 1;
   clearPv();
@@ -207,7 +214,7 @@ TEST(Polling, AFloodOfInputLosesNothing) {
 
 TEST(Polling, PonderingActsOnEachLineInTurn) {
   searchDefaults();
-  InputFromFile input("time 4321\notim 1234\n\nping 9\ne2e4\nquit\n");
+  InputFromController input("time 4321\notim 1234\n\nping 9\ne2e4\nquit\n");
   testing::internal::CaptureStdout();
   readWaitingInput();
   pollWhilePondering();
@@ -235,7 +242,7 @@ TEST(Polling, AnalysisTakesOneLineAndKeepsItsArgument) {
   };
   for (const Case& c : cases) {
     searchDefaults();
-    InputFromFile input(std::string(c.input) + "next\n");
+    InputFromController input(std::string(c.input) + "next\n");
     pollWhileAnalysing();
     EXPECT_EQ(polled.search, c.flags) << c.input;
     EXPECT_EQ(polled.analysisArgument, c.argument) << c.input;

@@ -246,6 +246,7 @@ TEST(Xboard, TheEndOfInputEndsEverySearch) {
   };
   const Case cases[] = {
       {"its own move, without a time control", {"new", "e2e4"}},
+      {"its own move, with a ping still pending", {"new", "e2e4", "ping 1"}},
       {"analysis", {"new", "force", "e2e4", "analyze"}},
       {"pondering", {"new", "level 0 10 0", "time 3000", "e2e4"}},
   };
