@@ -11,6 +11,7 @@
 #include "adapter/runtime/os_thread.h"
 #include "adapter/runtime/priority.h"
 #include "adapter/runtime/text.h"
+#include "adapter/translate/search_request.h"
 #include "adapter/translate/state.h"
 #include "adapter/uci/definition_file.h"
 #include "adapter/uci/dispatcher.h"
@@ -22,6 +23,7 @@ LineReader EngineReader;
 PeriodicCaller AnalysisTicker([] {
   if (ts.statusRequests == 2) SendToEngine(".");
 });
+PeriodicCaller MoveTimeWatch([] { checkMoveTime(); });
 BusyThreadPool busyPool;
 
 namespace {
@@ -97,6 +99,7 @@ int RunAdapter(int argc, char** argv) {
   EngineReader.stop();
   engineProcess.closeOutput();
   AnalysisTicker.stop();
+  MoveTimeWatch.stop();
   busyPool.stopAll();
   CloseLogFile();
   return 0;

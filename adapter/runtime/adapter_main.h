@@ -10,6 +10,8 @@ namespace adapter {
 extern LineReader GuiReader;
 extern LineReader EngineReader;
 extern PeriodicCaller AnalysisTicker;
+// Ends a search at the GUI's move time; started by the first go that has one.
+extern PeriodicCaller MoveTimeWatch;
 extern BusyThreadPool busyPool;
 
 // Sets the engine-start event if the main loop still waits on it; false when

@@ -39,9 +39,11 @@ long long TextToWide(const std::string& s) {
   return negative ? -v : v;
 }
 
+// " nps N", or nothing before any time has passed: a rate from a time of 0 is no rate.
 std::string Nps(long long nodes, long long timeMs) {
-  const double nps = static_cast<double>(nodes) * 1000.0 / static_cast<double>(timeMs == 0 ? 1 : timeMs);
-  return std::to_string(static_cast<long long>(nps));
+  if (timeMs <= 0) return "";
+  const double nps = static_cast<double>(nodes) * 1000.0 / static_cast<double>(timeMs);
+  return " nps " + std::to_string(static_cast<long long>(nps));
 }
 
 int DepthOf(const std::string& token) {
@@ -77,80 +79,115 @@ std::string CurrentMove(const std::string& thinkingToken, const std::string& pon
   return m.empty() ? std::string() : " currmove " + writeCoordinateMove(m);
 }
 
+// The adapter's own answer: the engine's first variation move, else its
+// second, else the first legal move; within the GUI's searchmoves when any
+// of them is legal.
 void EmitOwnBestmoveLocked() {
   ts.engineClock.timer.stop();
   ts.searchActive = false;
+  // The engine may have played or be about to play a move of its own: its
+  // game is set up afresh by the next go.
+  if (ts.searchState == SEARCH_THINKING) ts.EngineGame.reset();
   Board b;
   ts.RequestedGame.replay(b);
   MoveList legal;
   MoveGenerator::generateLegal(b, legal);
+  MoveList listed;
+  for (int i = 0; i < ts.searchMoves.count; ++i) {
+    if (legal.contains(ts.searchMoves.moves[i])) listed.add(ts.searchMoves.moves[i]);
+  }
+  const MoveList& allowed = listed.count > 0 ? listed : legal;
   std::string answer = "bestmove e2e4";
-  if (legal.count > 0) {
-    const MoveRecord& m = legal.contains(ts.pvFirst)    ? ts.pvFirst
-                          : legal.contains(ts.pvSecond) ? ts.pvSecond
-                                                        : legal.moves[0];
+  if (allowed.count > 0) {
+    const MoveRecord& m = allowed.contains(ts.pvFirst)    ? ts.pvFirst
+                          : allowed.contains(ts.pvSecond) ? ts.pvSecond
+                                                          : allowed.moves[0];
     answer = "bestmove " + writeCoordinateMove(m);
   }
   SendToGui(answer);
   ts.searchState = SEARCH_IDLE;
 }
 
-// After a resignation or a decisive result.
+// After a resignation or a decisive result. The answer comes from the last
+// variation, so it goes out before the variation is emptied; the next go
+// asks the engine again in a game set up afresh.
 void GameDecided() {
   ts.hintMove.clear();
-  resetThinking(true);
   ts.ponderMove.clear();
-  ts.engineResigned = true;
   if (ts.searchState == SEARCH_THINKING) {
     EmitOwnBestmoveLocked();
   } else {
     ts.searchState = SEARCH_IDLE;
   }
+  resetThinking(true);
+  ts.EngineGame.reset();
+  ts.engineResigned = true;
 }
 
 void RuleMove(const std::string& line, const std::vector<std::string>& t) {
-  // The go that started this search may still be on its way.
+  // A search is marked running before anything that could start it goes out,
+  // so a move that finds none running answers an earlier one.
+  if (ts.awaitingPong != 0) {
+    LogLine("Move discarded, it answers an earlier search.", "- ");
+    return;
+  }
   if (ts.searchState != SEARCH_THINKING) {
-    WaitWhile([] { return ts.searchState != SEARCH_THINKING; }, MOVE_WAIT_STEPS, 100);
-    if (ts.searchState != SEARCH_THINKING) {
-      LogLine("Move discarded, engine is not thinking.", "- ");
-      return;
-    }
-    LogLine("Move accepted after a delay.", "- ");
+    LogLine("Move discarded, engine is not thinking.", "- ");
+    return;
   }
   std::lock_guard<std::mutex> g(ts.lock);
-  ts.searchState = SEARCH_IDLE;
+  if (ts.searchState != SEARCH_THINKING) {
+    LogLine("Move discarded, engine is not thinking.", "- ");
+    return;
+  }
   ts.statusRequests = 0;
   if (ts.engineResigned) {
+    ts.searchState = SEARCH_IDLE;
     LogLine("Move discarded, engine allready resigned.", "- ");
     return;
   }
   if (ts.stopMove) {
+    ts.searchState = SEARCH_IDLE;
     LogLine("Move discarded, stopMove=true.", "- ");
     return;
   }
   if (ts.lastScore == 0 && ts.lastDepth == 1) SendToGui("info depth 1 score cp 1");
-  ts.engineClock.timer.stop();
   ts.EngineGame.replay(ts.translationBoard);
   const MoveRecord m = readSanMove(ts.translationBoard, Token(t, 2));
-  std::string output = line;
-  if (!m.empty()) {
-    const int k = ts.EngineGame.moveCount();
-    if (k < GameRecord::MAX_MOVES) ts.EngineGame.moves[k] = m;
-    output = "bestmove " + writeCoordinateMove(m);
-  } else {
+  if (m.empty()) {
+    // The GUI gets a legal move all the same, and the engine a fresh game.
     LogLine("illegal move", "S>");
+    SendToGui("info string " + line);
+    EmitOwnBestmoveLocked();
+    ts.EngineGame.reset();
+    ts.ponderMove.clear();
+    ts.ponderKnown = false;
+    ts.hintMove.clear();
+    resetThinking(false);
+    return;
   }
+  ts.searchState = SEARCH_IDLE;
+  ts.engineClock.timer.stop();
+  const int k = ts.EngineGame.moveCount();
+  if (k < GameRecord::MAX_MOVES) ts.EngineGame.moves[k] = m;
   ts.ponderMove.clear();
   ts.ponderKnown = false;
-  if (!m.empty() && m.sameMove(ts.pvFirst)) {
-    MoveRecord played = m;
-    if (ts.translationBoard.playMove(played, true) && !ts.pvSecond.empty()) {
-      MoveRecord reply = ts.pvSecond;
-      if (ts.translationBoard.playMove(reply, true)) {
-        output += " ponder " + writeCoordinateMove(ts.pvSecond);
-        ts.ponderMove = ts.pvSecond;
-        ts.ponderKnown = true;
+  std::string output;
+  if (ts.searchMoves.count > 0 && !ts.searchMoves.contains(m)) {
+    // Outside the GUI's searchmoves: the first listed move stands in, and the
+    // GUI's next position, which differs from the engine's game, resends it.
+    output = "bestmove " + writeCoordinateMove(ts.searchMoves.moves[0]);
+  } else {
+    output = "bestmove " + writeCoordinateMove(m);
+    if (m.sameMove(ts.pvFirst)) {
+      MoveRecord played = m;
+      if (ts.translationBoard.playMove(played, true) && !ts.pvSecond.empty()) {
+        MoveRecord reply = ts.pvSecond;
+        if (ts.translationBoard.playMove(reply, true)) {
+          output += " ponder " + writeCoordinateMove(ts.pvSecond);
+          ts.ponderMove = ts.pvSecond;
+          ts.ponderKnown = true;
+        }
       }
     }
   }
@@ -162,6 +199,35 @@ void RuleMove(const std::string& line, const std::vector<std::string>& t) {
     ts.hintMove.clear();
   }
   ts.searchActive = false;
+}
+
+void RulePong(const std::vector<std::string>& t) {
+  const int number = TextToInt(Token(t, 2));
+  int expected = number;
+  if (number != 0) ts.awaitingPong.compare_exchange_strong(expected, 0);
+}
+
+// "Illegal move: e2e5" or "Error (...): e2e5" for a move this go sent: the
+// engine will not search the GUI's position, so the adapter answers.
+bool NamesSentMove(const std::vector<std::string>& t) {
+  for (size_t i = 1; i < t.size(); ++i) {
+    std::string word = t[i];
+    while (!word.empty() && (word.back() == ':' || word.back() == ')' || word.back() == '.')) word.pop_back();
+    for (const std::string& sent : ts.sentMoveTexts) {
+      if (word == sent) return true;
+    }
+  }
+  return false;
+}
+
+void RuleRefusedMove(const std::string& line, const std::vector<std::string>& t) {
+  std::lock_guard<std::mutex> g(ts.lock);
+  if (ts.searchState != SEARCH_THINKING || !NamesSentMove(t)) return;
+  SendToGui("info string " + line);
+  // A search started by "go" runs on in the engine's own game.
+  if (ts.explicitStart) ts.engineMayBeThinking = true;
+  ts.statusRequests = 0;
+  EmitOwnBestmoveLocked();
 }
 
 void RuleHint(const std::vector<std::string>& t) {
@@ -179,8 +245,8 @@ void RuleResult(const std::string& line, const std::string& word) {
     // A draw claimed instead of a move: the GUI still gets its bestmove, and
     // the engine, whose game may have ended with the claim, gets the next
     // game afresh.
-    ts.EngineGame.reset();
     if (ts.searchState == SEARCH_THINKING) EmitOwnBestmoveLocked();
+    ts.EngineGame.reset();
     return;
   }
   if (word == "resign") {
@@ -199,7 +265,7 @@ void RuleStatus(const std::vector<std::string>& t) {
   std::string out = "info time " + std::to_string(ms);
   if (!Token(t, 3).empty()) {
     const long long nodes = TextToWide(Token(t, 3));
-    out += " nodes " + std::to_string(nodes) + " nps " + Nps(nodes, ms);
+    out += " nodes " + std::to_string(nodes) + Nps(nodes, ms);
   }
   if (!Token(t, 4).empty()) {
     const int depth = DepthOf(Token(t, 4));
@@ -267,7 +333,7 @@ void RuleThinking(const std::vector<std::string>& t) {
 
   const long long ms = TextToWide(t[2]) * 10;
   const long long nodes = TextToWide(t[3]);
-  out += " time " + std::to_string(ms) + " nodes " + std::to_string(nodes) + " nps " + Nps(nodes, ms);
+  out += " time " + std::to_string(ms) + " nodes " + std::to_string(nodes) + Nps(nodes, ms);
 
   if ((depth >= opt.Noise && (state == SEARCH_THINKING || ts.ponderKnown)) || state == SEARCH_ANALYSING) {
     size_t i = 5;
@@ -317,7 +383,8 @@ void RuleThinking(const std::vector<std::string>& t) {
 std::string scoreText(int score, int mateScore) {
   const long long m = mateScore;
   if (m > 0 && score > m - 400) return "mate " + std::to_string((m - score + 1) / 2);
-  if (m > 0 && score < 400 - m) return "mate -" + std::to_string((m + score + 2) / 2);
+  // Mated at ply p (score p - M, p even) is mated in p / 2 moves.
+  if (m > 0 && score < 400 - m) return "mate -" + std::to_string((m + score + 1) / 2);
   return "cp " + std::to_string(score);
 }
 
@@ -341,6 +408,10 @@ bool translateEngineLine(const std::string& raw, void*) {
     RuleResult(line, first);
   } else if (first == "feature") {
     handleFeatureLine(line);
+  } else if (first == "pong") {
+    RulePong(t);
+  } else if ((first == "Illegal" && Token(t, 2).rfind("move", 0) == 0) || first.rfind("Error", 0) == 0) {
+    RuleRefusedMove(line, t);
   } else if (!ts.searchActive) {
     return true;
   } else if (first == "stat01:") {

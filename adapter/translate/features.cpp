@@ -25,6 +25,8 @@ void Apply(const FeaturePair& p) {
     ts.featureColors = on;
   } else if (n == "time" && known) {
     ts.featureTime = on;
+  } else if (n == "ping" && known) {
+    ts.featurePing = on;
   } else if (n == "usermove" && known) {
     ts.featureUsermove = on;
   } else if (n == "analyze" && known) {

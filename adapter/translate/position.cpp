@@ -155,6 +155,7 @@ bool decideFullResend(SyncRequest& req) {
   if (k > n) {
     SendToEngine("force");
     req.forced = true;
+    req.inForce = true;
     while (k > n) {
       SendToEngine("undo");
       ts.EngineGame.moves[--k].clear();
@@ -171,50 +172,70 @@ void fullResend(SyncRequest& req, std::unique_lock<std::mutex>& held) {
   ts.statusRequests = 0;
   ts.ponderMove.clear();
 
-  switch (ts.searchState) {
-    case SEARCH_THINKING:
-      // The engine's move to "?" is discarded by the output side (stopMove).
-      ts.stopMove = true;
-      SendToEngine("?");
+  // A search the adapter answered for itself may still be running.
+  const bool stale = ts.engineMayBeThinking.exchange(false);
+  if (ts.searchState == SEARCH_THINKING || stale) {
+    // The engine's move to "?" is discarded by the output side (stopMove).
+    ts.stopMove = true;
+    SendToEngine("?");
+    if (ts.featurePing) {
+      // Whatever the engine says before the pong belongs to the old search,
+      // so there is no need to wait for it.
+      SendToEngine("force");
+      const int number = ts.lastPing + 1;
+      ts.lastPing = number;
+      ts.awaitingPong = number;
+      SendToEngine("ping " + std::to_string(number));
+    } else {
+      ts.searchState = SEARCH_THINKING;
       held.unlock();
       WaitWhile([] { return ts.searchState == SEARCH_THINKING; }, STOP_WAIT_STEPS, 250);
       held.lock();
       SendToEngine("force");
-      break;
-    case SEARCH_ANALYSING:
-      SendToEngine("exit");
-      break;
-    default:
-      SendToEngine("force");
-      break;
+    }
+  } else if (ts.searchState == SEARCH_ANALYSING) {
+    SendToEngine("exit");
+  } else {
+    SendToEngine("force");
   }
   SendToEngine("new");
+  req.inForce = false;
   sendPostMode();
   sendPonderMode();
   if (opt.ShowThinkingMove) ts.statusRequests = 1;
   if (!req.whiteToMove) {
     SendToEngine("force");
-    req.forced = true;
+    req.inForce = true;
   }
   if (EngineRunning() && opt.Computer) SendToEngine("computer");
   ts.EngineGame.start.copyFrom(ts.RequestedGame.start);
   if (!IsStandardStart(ts.EngineGame.start)) {
     SendToEngine(positionCommands(opt.Edit, ts.EngineGame.start.toFen()));
+    // The edit dialects begin with "new"; with Black to move they end in force mode.
+    if (opt.Edit != EDIT_SETBOARD) req.inForce = ts.EngineGame.start.sideToMove == BLACK;
   }
+  // After "new" the engine plays Black, so a lone move may leave it waiting
+  // (White to move) or be answered by it: it is always started explicitly.
+  req.forced = true;
 }
 
 void sendMoves(SyncRequest& req, void (*limits)()) {
   const int n = ts.RequestedGame.moveCount();
   const int k = ts.EngineGame.moveCount();
   const int p = AgreedMoves();
-  if (n - k > 1) SendToEngine("force");
+  if (n - k > 1 || (req.forced && !req.inForce && p < n)) {
+    // More than one move, or one that must not start the engine.
+    SendToEngine("force");
+    req.inForce = true;
+  }
   if (n - k > 1 || n == 0 || n == k) req.forced = true;
   // After analysis the engine waits in force mode: it needs the explicit start.
-  if (ts.engineInForce.exchange(false)) req.forced = true;
+  if (ts.engineInForce.exchange(false)) req.forced = req.inForce = true;
   if (req.infinite && opt.Analyze && !req.forced) {
     SendToEngine("force");
-    req.forced = true;
+    req.forced = req.inForce = true;
   }
+  ts.sentMoveTexts.clear();
   Board board(ts.EngineGame.start);
   for (int i = 0; i < k; ++i) board.playMove(ts.EngineGame.moves[i], true);
   for (int i = p; i < n && i < GameRecord::MAX_MOVES; ++i) {
@@ -222,6 +243,7 @@ void sendMoves(SyncRequest& req, void (*limits)()) {
     MoveRecord m = ts.RequestedGame.moves[i];
     ts.EngineGame.moves[i] = m;
     const std::string text = ts.featureSan ? writeSanMove(board, m) : writeCoordinateMove(m);
+    ts.sentMoveTexts.push_back(text);
     SendToEngine(ts.featureUsermove ? "usermove " + text : text);
     board.playMove(m, true);
   }

@@ -20,7 +20,8 @@ std::string positionCommands(int editMode, const std::string& fen);
 struct SyncRequest {
   bool infinite = false;
   bool whiteToMove = true;
-  bool forced = false;  // the engine is in force mode
+  bool forced = false;   // the engine waits for an explicit start command
+  bool inForce = false;  // "force" is known to be in effect
 };
 
 // Caller holds ts.lock. True: a full resend is needed (EngineGame reset).

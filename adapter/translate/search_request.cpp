@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <mutex>
 
+#include "adapter/runtime/adapter_main.h"
 #include "adapter/runtime/engine_process.h"
 #include "adapter/runtime/log.h"
 #include "adapter/runtime/text.h"
@@ -19,6 +20,8 @@ namespace {
 
 constexpr int INFINITE_CLOCK_MS = 8640000;  // 144 minutes
 constexpr int DRIFT_ALLOWED_MS = 20000;
+constexpr std::uint32_t MOVE_TIME_TICK_MS = 5;
+constexpr int MOVE_TIME_RESERVE_MS = 20;
 
 template <typename... Args>
 std::string Format(const char* pattern, Args... args) {
@@ -32,7 +35,17 @@ struct GoRequest {
   bool ponder = false;
   bool infinite = false;
   bool searchmoves = false;
+  std::vector<std::string> searchMoves;  // as the GUI wrote them
 };
+
+bool IsGoKeyword(const std::string& w) {
+  static const char* const WORDS[] = {"searchmoves", "ponder", "infinite", "wtime", "btime", "winc", "binc",
+                                      "movestogo", "depth", "nodes", "mate", "movetime"};
+  for (const char* k : WORDS) {
+    if (w == k) return true;
+  }
+  return false;
+}
 
 int SaturatedInt(long long v) { return static_cast<int>(std::min<long long>(v, INT_MAX)); }
 
@@ -52,10 +65,10 @@ GoRequest ParseGo(const std::string& line) {
   for (size_t i = 1; i < t.size(); ++i) {
     const std::string& w = t[i];
     if (w == "searchmoves") {
+      // The moves run up to the next keyword; the rest of the line still counts.
       r.searchmoves = true;
-      return r;
-    }
-    if (w == "ponder") {
+      while (i + 1 < t.size() && !IsGoKeyword(t[i + 1])) r.searchMoves.push_back(t[++i]);
+    } else if (w == "ponder") {
       r.ponder = true;
     } else if (w == "infinite") {
       r.infinite = true;
@@ -93,14 +106,18 @@ enum TimeControlResult { TC_DONE, TC_RESTART };
 
 // Re-sends the time control when a new game started or the engine's clock
 // has drifted from the GUI's (by LevelExtend). Caller holds ts.lock.
-TimeControlResult SendTimeControl(const GoRequest& r, bool newGame, bool whiteToMove, int n, int k) {
+TimeControlResult SendTimeControl(const GoRequest& r, bool newGame, bool whiteToMove, int n, int k,
+                                  bool clockSearch) {
   if (r.infinite) {
     if (opt.Noise == -1 && EngineRunning()) SendToEngine("post");
     return TC_DONE;
   }
   const int ownTime = ts.ownTime;
   const int remaining = ts.engineClock.remaining();
-  if (!newGame) {
+  // A search by the clock after one by move time, depth or none: the
+  // engine's "st", "sd" or day-long level must not stay in force.
+  const bool resend = clockSearch && ts.limitInForce;
+  if (!newGame && !resend) {
     if (opt.LevelExtend == EXTEND_NONE) return TC_DONE;
     if (static_cast<long long>(remaining) + ts.lastLevel.increment * 1000LL >=
         static_cast<long long>(ownTime) - DRIFT_ALLOWED_MS) {
@@ -110,8 +127,10 @@ TimeControlResult SendTimeControl(const GoRequest& r, bool newGame, bool whiteTo
   // The GUI's numbers go up to INT_MAX: sums are taken wide and saturate.
   int moves = 0;
   if (r.movestogo >= 0) moves = SaturatedInt((n - k) / 2 + static_cast<long long>(r.movestogo));
+  // Whole seconds, never rounded up: an engine that trusts a larger
+  // increment than the GUI gives overspends on every move.
   int increment = whiteToMove ? r.winc : r.binc;
-  increment = increment > 0 ? static_cast<int>((increment + 500LL) / 1000) : 0;
+  increment = increment > 0 ? increment / 1000 : 0;
   const long long credit = newGame ? static_cast<long long>(n / 2) * increment * 1000 : 0;
   int minutes = 1440;
   int seconds = 0;
@@ -126,7 +145,7 @@ TimeControlResult SendTimeControl(const GoRequest& r, bool newGame, bool whiteTo
   }
   const TimeControl& last = ts.lastLevel;
   const bool same = moves == last.moves && minutes == last.minutes && increment == last.increment;
-  if (!(same && !newGame)) {
+  if (!(same && !newGame) || resend) {
     if (opt.LevelExtend == EXTEND_FAILSAFE && !newGame) {
       ts.EngineGame.reset();
       return TC_RESTART;
@@ -146,7 +165,9 @@ void sendDepth(int depth) {
 }
 
 void sendMoveTime(int ms) {
-  const int seconds = ms / 1000;
+  // Rounded up and never 0: the adapter itself ends the search at the GUI's
+  // time (checkMoveTime), the engine's own limit only backs it up.
+  const int seconds = std::max(1, static_cast<int>((static_cast<long long>(ms) + 999) / 1000));
   SendToEngine(opt.LevelType == 2 ? Format("setlevel 2 %d", seconds) : Format("st %d", seconds));
 }
 
@@ -173,23 +194,40 @@ void sendPonderMode() {
   SendToEngine(opt.Ponder ? "hard" : "hard\neasy");
 }
 
+// The GUI's listed moves that are legal in its position. Caller holds ts.lock.
+void RecordSearchMoves(const GoRequest& r) {
+  ts.searchMoves.clear();
+  if (!r.searchmoves) return;
+  Board b;
+  ts.RequestedGame.replay(b);
+  MoveList legal;
+  MoveGenerator::generateLegal(b, legal);
+  for (const std::string& text : r.searchMoves) {
+    MoveRecord m;
+    if (!readCoordinateMove(b, text, m)) continue;
+    for (int i = 0; i < legal.count; ++i) {
+      if (legal.moves[i].sameMove(m) && !ts.searchMoves.contains(m)) ts.searchMoves.add(legal.moves[i]);
+    }
+  }
+}
+
 void handleGo(const std::string& line, bool fromPonderhit) {
   std::unique_lock<std::mutex> held(ts.lock);
   // Failsafe restarts the engine's game and runs the request again, as if
   // the GUI had sent it.
-  for (;; fromPonderhit = false) {
+  for (bool again = false;; fromPonderhit = false, again = true) {
     ts.searchActive = false;
+    ts.moveTimeLimit = -1;
     const GoRequest r = ParseGo(line);
-    if (r.searchmoves) {
-      ts.searchActive = true;
-      return;
-    }
+    // A ponderhit's rebuilt line keeps the restriction of the go ponder.
+    if (!fromPonderhit && !again) RecordSearchMoves(r);
     const int n = ts.RequestedGame.moveCount();
     const bool whiteStarts = ts.RequestedGame.start.sideToMove == WHITE;
     const bool whiteToMove = whiteStarts == (n % 2 == 0);
     ts.ownTime = whiteToMove ? r.wtime : r.btime;
     ts.opponentTime = whiteToMove ? r.btime : r.wtime;
     ts.statusRequests = opt.ShowThinkingMove ? 1 : 0;
+    const bool clockSearch = ts.ownTime >= 0 && r.movetime <= 0 && r.depth <= 0 && !r.infinite;
 
     int depth = r.depth;
     if (ts.requestedDepth != -1 && r.depth == -1) {
@@ -201,7 +239,7 @@ void handleGo(const std::string& line, bool fromPonderhit) {
     limitDepth = depth;
     limitMoveTime = r.movetime;
 
-    if (!fromPonderhit) SendToGui("info depth 1 score cp 1");
+    if (!fromPonderhit && !again) SendToGui("info depth 1 score cp 1");
 
     if (r.ponder) {
       if (ts.opponentTime > 0) {
@@ -211,6 +249,9 @@ void handleGo(const std::string& line, bool fromPonderhit) {
       }
       ts.searchActive = true;
       ts.savedMovesToGo = r.movestogo;
+      ts.savedWinc = r.winc;
+      ts.savedBinc = r.binc;
+      ts.savedMoveTime = r.movetime;
       ts.searchState = SEARCH_PONDERING;
       return;
     }
@@ -230,9 +271,10 @@ void handleGo(const std::string& line, bool fromPonderhit) {
       ts.ponderClock.halt(0);
       newGame = true;
     }
-    if (SendTimeControl(r, newGame, whiteToMove, n, ts.EngineGame.moveCount()) == TC_RESTART) {
+    if (SendTimeControl(r, newGame, whiteToMove, n, ts.EngineGame.moveCount(), clockSearch) == TC_RESTART) {
       continue;
     }
+    ts.limitInForce = !clockSearch;
     if (ts.engineResigned) {
       held.unlock();
       emitOwnBestmove();
@@ -246,6 +288,7 @@ void handleGo(const std::string& line, bool fromPonderhit) {
     ts.engineClock.restart(ts.ownTime >= 0 ? ts.ownTime.load() : 0);
     ts.searchActive = true;
     sendMoves(sync, &SendSearchLimits);
+    ts.explicitStart = sync.forced;
     if (sync.forced) {
       if (state == SEARCH_ANALYSING) {
         SendToEngine("analyze");
@@ -255,8 +298,24 @@ void handleGo(const std::string& line, bool fromPonderhit) {
         SendToEngine("go");
       }
     }
+    if (state == SEARCH_THINKING && r.movetime > 0) {
+      ts.moveTimeLimit = r.movetime;
+      MoveTimeWatch.start(MOVE_TIME_TICK_MS, 0);
+    }
     return;
   }
+}
+
+void checkMoveTime() {
+  const int limit = ts.moveTimeLimit;
+  if (limit <= 0 || ts.searchState != SEARCH_THINKING) return;
+  // A little early, for the engine's answer to reach the GUI within its time.
+  const int reserve = std::min(MOVE_TIME_RESERVE_MS, limit / 4);
+  if (static_cast<long long>(ts.engineClock.timer.elapsed()) < limit - reserve) return;
+  std::unique_lock<std::mutex> held(ts.lock, std::try_to_lock);
+  if (!held.owns_lock() || ts.moveTimeLimit != limit || ts.searchState != SEARCH_THINKING) return;
+  ts.moveTimeLimit = -1;
+  SendToEngine("?");
 }
 
 void handlePonderhit() {
@@ -266,6 +325,10 @@ void handlePonderhit() {
     ts.savedMovesToGo = -1;
   }
   if (ts.requestedDepth > 0) text += " depth " + std::to_string(ts.requestedDepth.load());
+  // The increments and move time of the go ponder still hold.
+  if (ts.savedWinc >= 0) text += " winc " + std::to_string(ts.savedWinc.exchange(-1));
+  if (ts.savedBinc >= 0) text += " binc " + std::to_string(ts.savedBinc.exchange(-1));
+  if (ts.savedMoveTime > 0) text += " movetime " + std::to_string(ts.savedMoveTime.exchange(-1));
   const int own = ts.ownTime;
   if (own >= 0) {
     int increment;

@@ -10,6 +10,8 @@ namespace adapter {
 
 void handleGo(const std::string& line, bool fromPonderhit);
 void handlePonderhit();
+// Sends "?" once the GUI's move time is up; called by the move-time watch.
+void checkMoveTime();
 
 void sendDepth(int depth);
 void sendMoveTime(int ms);

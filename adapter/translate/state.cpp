@@ -26,11 +26,18 @@ void ResetTranslationState() {
   ts.pvSecond.clear();
   ts.hintMove.clear();
   ts.ponderMove.clear();
+  ts.searchMoves.clear();
+  ts.sentMoveTexts.clear();
   ts.lastLevel = TimeControl{};
   ts.searchState = SEARCH_IDLE;
   ts.searchActive = false;
   ts.stopMove = false;
   ts.engineResigned = false;
+  ts.engineInForce = false;
+  ts.engineMayBeThinking = false;
+  ts.explicitStart = false;
+  ts.awaitingPong = 0;
+  ts.lastPing = 0;
   ts.ponderKnown = false;
   ts.statusRequests = 0;
   ts.lastScore = 1;
@@ -38,6 +45,11 @@ void ResetTranslationState() {
   ts.ownTime = -1;
   ts.opponentTime = -1;
   ts.savedMovesToGo = -1;
+  ts.savedWinc = -1;
+  ts.savedBinc = -1;
+  ts.savedMoveTime = -1;
+  ts.moveTimeLimit = -1;
+  ts.limitInForce = false;
   ts.requestedDepth = -1;
   ts.engineClock.halt(0);
   ts.ponderClock.halt(0);
@@ -45,6 +57,7 @@ void ResetTranslationState() {
   ts.featureUsermove = false;
   ts.featureTime = true;
   ts.featureColors = true;
+  ts.featurePing = false;
   ts.waitForDone = false;
 }
 

@@ -7,6 +7,8 @@
 #pragma once
 #include <atomic>
 #include <mutex>
+#include <string>
+#include <vector>
 
 #include "adapter/runtime/tick_timer.h"
 #include "adapter/translate/board.h"
@@ -55,6 +57,11 @@ struct TranslationState {
   MoveRecord hintMove;
   MoveRecord ponderMove;
   TimeControl lastLevel;
+  // The GUI's searchmoves, those legal in its position; kept across ponderhit.
+  MoveList searchMoves;
+  // The moves sent by the last go, as the engine saw them: an engine that
+  // refuses one names it.
+  std::vector<std::string> sentMoveTexts;
 
   std::atomic<int> searchState{SEARCH_IDLE};
   std::atomic<bool> searchActive{false};
@@ -62,6 +69,14 @@ struct TranslationState {
   std::atomic<bool> engineResigned{false};
   // "exit" left the engine in force mode: a move alone no longer starts it.
   std::atomic<bool> engineInForce{false};
+  // The adapter answered a search the engine may still be running: its late
+  // move must not answer the next one.
+  std::atomic<bool> engineMayBeThinking{false};
+  // The search was started by an explicit command, not by the GUI's move.
+  std::atomic<bool> explicitStart{false};
+  // Moves are discarded until "pong" with this number arrives; 0 none.
+  std::atomic<int> awaitingPong{0};
+  std::atomic<int> lastPing{0};
   std::atomic<bool> ponderKnown{false};
   // 0 off, 1 armed, 2 active: the analysis ticker sends "." while 2.
   std::atomic<int> statusRequests{0};
@@ -71,6 +86,15 @@ struct TranslationState {
   std::atomic<int> ownTime{-1};
   std::atomic<int> opponentTime{-1};
   std::atomic<int> savedMovesToGo{-1};
+  std::atomic<int> savedWinc{-1};
+  std::atomic<int> savedBinc{-1};
+  std::atomic<int> savedMoveTime{-1};
+  // The GUI's move time of the running search; the adapter sends "?" when it
+  // is up, since the engine's "st" is in whole seconds. -1 none.
+  std::atomic<int> moveTimeLimit{-1};
+  // An earlier go sent "st" or "sd", or no clocks: the next go with clocks
+  // sends its time control again.
+  std::atomic<bool> limitInForce{false};
   std::atomic<int> requestedDepth{-1};
   BudgetClock engineClock;
   BudgetClock ponderClock;
@@ -79,6 +103,7 @@ struct TranslationState {
   std::atomic<bool> featureUsermove{false};
   std::atomic<bool> featureTime{true};
   std::atomic<bool> featureColors{true};
+  std::atomic<bool> featurePing{false};
   // The engine said done=0 and has not yet said done=1.
   std::atomic<bool> waitForDone{false};
 };

@@ -28,14 +28,27 @@ bool HandleUci() {
   return true;
 }
 
-bool HandleIsReady() {
+// Starts the engine unless it runs; false (and reading ends) when it cannot.
+bool EnsureEngine() {
   if (LogBuffering()) DropLogBuffer();
   if (!EngineRunning() && !StartEngine()) {
     SendToGui("info string Error starting engine.");
     SignalEngineStart();
     return false;
   }
+  return true;
+}
+
+bool HandleIsReady() {
+  if (!EnsureEngine()) return false;
   SendToGui("readyok");
+  return true;
+}
+
+// Some GUIs send no "isready" before their first search.
+bool HandleGo(const std::string& line) {
+  if (!EngineRunning() && !EnsureEngine()) return false;
+  handleGo(line, false);
   return true;
 }
 
@@ -50,7 +63,10 @@ bool HandleStop() {
     case SEARCH_THINKING:
       SendToEngine("?");
       WaitWhile([] { return ts.searchState == SEARCH_THINKING; }, STOP_WAIT_STEPS, 250);
-      if (ts.searchState == SEARCH_THINKING) emitOwnBestmove();
+      if (ts.searchState == SEARCH_THINKING) {
+        ts.engineMayBeThinking = true;
+        emitOwnBestmove();
+      }
       break;
     case SEARCH_ANALYSING:
       SendToEngine("exit");
@@ -82,7 +98,7 @@ const Command LINE_COMMANDS[] = {
 // Commands recognised by their first word.
 const Command WORD_COMMANDS[] = {
     {"setoption", [](const std::string& line) { ApplyOption(line); return true; }},
-    {"go", [](const std::string& line) { handleGo(line, false); return true; }},
+    {"go", HandleGo},
     {"position", [](const std::string& line) { handlePosition(line); return true; }},
     {"ponderhit", [](const std::string&) { handlePonderhit(); return true; }},
 };

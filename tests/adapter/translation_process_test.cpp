@@ -74,6 +74,8 @@ const char* PLAIN = "on protover 2: feature done=1\n";
 
 using Lines = std::vector<std::string>;
 
+std::string BestOf(const std::string& line) { return line.substr(line.find(' ') + 1); }
+
 }  // namespace
 
 TEST(Translation, CommonCaseAndTheIncrementalNextMove) {
@@ -163,14 +165,15 @@ TEST(Translation, SearchLimits) {
     Lines expectedTail;  // the end of what the last go sends
   };
   const Case cases[] = {
-      {"searchmoves", "", "position startpos", {"go searchmoves e2e4 wtime 1000"}, {}},
+      {"searchmoves", "", "position startpos", {"go searchmoves e2e4 wtime 1000"},
+       {"level 0 0:01 0", "time 100", "white", "go"}},
       {"nodes", "", "position startpos", {"go nodes 5000"},
        {"force", "new", "post", "hard", "level 0 1440 0", "white", "go"}},
       {"depth-then-none", "", "position startpos", {"go depth 5", "go wtime 60000 btime 60000"},
        {"level 0 1 0", "time 6000", "otim 6000", "sd 99", "white", "go"}},
-      {"movetime", "", "position startpos", {"go movetime 2500"}, {"st 2", "white", "go"}},
+      {"movetime", "", "position startpos", {"go movetime 2500"}, {"st 3", "white", "go"}},
       {"movetime-setlevel", "LevelType=2\n", "position startpos", {"go movetime 2500"},
-       {"setlevel 0 99", "setlevel 2 2", "white", "go"}},
+       {"setlevel 0 99", "setlevel 2 3", "white", "go"}},
       {"own-45s", "", "position startpos", {"go wtime 45000 btime 50000"},
        {"level 0 0:45 0", "time 4500", "otim 5000", "white", "go"}},
       {"infinite", "Analyze=false\n", "position startpos", {"go infinite"},
@@ -186,12 +189,6 @@ TEST(Translation, SearchLimits) {
     for (const auto& go : c.gos) {
       s.send(go);
       got = s.engineLines();
-    }
-    if (c.expectedTail.empty()) {
-      EXPECT_TRUE(got.empty());
-      s.send("isready");
-      EXPECT_EQ(s.run->readUntil("readyok", 3000), Lines{"readyok"});
-      continue;
     }
     ASSERT_GE(got.size(), c.expectedTail.size());
     EXPECT_EQ(Lines(got.end() - static_cast<long>(c.expectedTail.size()), got.end()), c.expectedTail);
@@ -276,14 +273,18 @@ TEST(Translation, ThinkingLines) {
             std::string(PLAIN) +
                 "on go: 5 31995 100 5000 e2e4 e7e5\n"
                 "on go: 6 -31996 150 9000 e2e4\n"
+                "on go: 7 -31998 150 9000 e2e4\n"
                 "on go: 12000 25 0 20000 e2e4 Nf6; xx g1f3\n"
                 "on go: move e2e4\n",
             "MateScore=32000\n");
   s.send("position startpos");
   s.send("go wtime 60000 btime 60000");
   EXPECT_EQ(s.gui("info depth 5"), "info depth 5 score mate 3 time 1000 nodes 5000 nps 5000 pv e2e4 e7e5");
-  EXPECT_EQ(s.gui("info depth 6"), "info depth 6 score mate -3 time 1500 nodes 9000 nps 6000 pv e2e4");
-  EXPECT_EQ(s.gui("info depth 12"), "info depth 12 score cp 25 time 0 nodes 20000 nps 20000000 pv e2e4 g8f6 g1f3");
+  // Mated at ply 4 is mated in 2; at ply 2, in 1.
+  EXPECT_EQ(s.gui("info depth 6"), "info depth 6 score mate -2 time 1500 nodes 9000 nps 6000 pv e2e4");
+  EXPECT_EQ(s.gui("info depth 7"), "info depth 7 score mate -1 time 1500 nodes 9000 nps 6000 pv e2e4");
+  // No rate from a time of 0.
+  EXPECT_EQ(s.gui("info depth 12"), "info depth 12 score cp 25 time 0 nodes 20000 pv e2e4 g8f6 g1f3");
   EXPECT_EQ(s.gui("bestmove"), "bestmove e2e4 ponder g8f6");
 }
 
@@ -410,7 +411,7 @@ TEST(Translation, HugeClockNumbersSaturate) {
   s.send("position startpos moves e2e4 e7e5 g1f3 b8c6");
   s.send("go wtime 1000 btime 1000 winc 2147483647 binc 2147483647 movestogo 2147483647");
   Lines got = s.engineLines();
-  EXPECT_NE(std::find(got.begin(), got.end(), "level 2147483647 0:01 2147484"), got.end());
+  EXPECT_NE(std::find(got.begin(), got.end(), "level 2147483647 0:01 2147483"), got.end());
   s.send("stop");
   EXPECT_EQ(s.gui("bestmove"), "bestmove a2a3");
   s.engineLines();
@@ -419,4 +420,186 @@ TEST(Translation, HugeClockNumbersSaturate) {
   s.send("ponderhit");
   got = s.engineLines();
   EXPECT_NE(std::find(got.begin(), got.end(), "otim 214748364"), got.end());
+}
+
+// After "new" the engine plays Black, and the edit dialects change force mode
+// themselves: whatever the side to move after a full resend, the moves go out
+// in force mode and the engine is started explicitly.
+TEST(Translation, FullResendAlwaysStartsTheEngineExplicitly) {
+  struct Case {
+    const char* edit;
+    std::string position;
+    Lines tail;  // from the first move on
+  };
+  const std::string black = "position fen r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1 moves e8c8";
+  const std::string white = "position fen r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1 moves e1g1";
+  const Case cases[] = {
+      {"setboard", black, {"force", "e8c8", "time 6000", "otim 6000", "white", "go"}},
+      {"edit", black, {"e8c8", "time 6000", "otim 6000", "white", "go"}},
+      {"cb-edit", black, {"e8c8", "time 6000", "otim 6000", "white", "go"}},
+      {"setboard", black + " a1a8 d8a8", {"force", "e8c8", "a1a8", "d8a8", "time 6000", "otim 6000", "white", "go"}},
+      {"edit", black + " a1a8 d8a8", {"force", "e8c8", "a1a8", "d8a8", "time 6000", "otim 6000", "white", "go"}},
+      {"setboard", white, {"e1g1", "time 6000", "otim 6000", "black", "go"}},
+      {"edit", white, {"force", "e1g1", "time 6000", "otim 6000", "black", "go"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.edit) + ": " + c.position);
+    Session s(c.edit, PLAIN, std::string("Edit=") + c.edit + "\n");
+    s.send(c.position);
+    s.send("go wtime 60000 btime 60000");
+    const Lines got = s.engineLines();
+    ASSERT_GE(got.size(), c.tail.size());
+    EXPECT_EQ(Lines(got.end() - static_cast<long>(c.tail.size()), got.end()), c.tail);
+    // The set-up block comes before the moves and is not cut into.
+    EXPECT_EQ(std::count(got.begin(), got.end(), "go"), 1);
+  }
+}
+
+TEST(Translation, SearchmovesRestrictTheAnswer) {
+  struct Case {
+    const char* go;
+    const char* engineMove;
+    const char* best;
+  };
+  const Case cases[] = {
+      {"go searchmoves e2e4 d2d4 wtime 60000 btime 60000", "e2e4", "bestmove e2e4"},  // listed
+      {"go searchmoves g1f3 d2d4 wtime 60000 btime 60000", "e2e4", "bestmove g1f3"},  // the first listed
+      {"go wtime 60000 searchmoves d2d4 btime 60000", "e2e4", "bestmove d2d4"},  // a single one
+      {"go searchmoves e2e5 a1a4 wtime 60000 btime 60000", "e2e4", "bestmove e2e4"},  // none legal
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.go);
+    Session s("searchmoves", std::string(PLAIN) + "on go: move " + c.engineMove + "\n");
+    s.send("position startpos");
+    s.send(c.go);
+    EXPECT_EQ(s.gui("bestmove"), c.best);
+    // The other limits of the line hold.
+    const Lines got = s.engineLines();
+    EXPECT_NE(std::find(got.begin(), got.end(), "otim 6000"), got.end());
+  }
+  // The list holds after a ponderhit (the engine answers "?" with a2a3), and
+  // for the adapter's own answer to stop.
+  Session s("searchmoves-stop", PLAIN);
+  s.send("position startpos moves e2e4 e7e5");
+  s.send("go ponder searchmoves g1f3 b1c3 wtime 60000 btime 60000");
+  s.send("ponderhit");
+  s.engineLines();
+  s.send("stop");
+  EXPECT_EQ(s.gui("bestmove"), "bestmove g1f3");
+  s.send("position startpos moves e2e4 e7e5");
+  s.send("go ponder searchmoves b1c3 g1f3 wtime 60000 btime 60000");
+  s.send("stop");
+  EXPECT_EQ(s.gui("bestmove"), "bestmove b1c3");
+}
+
+// "st" is in whole seconds: the adapter ends the search at the GUI's time.
+TEST(Translation, MoveTimeBelowASecondIsKeptByTheAdapter) {
+  for (const int ms : {300, 1500}) {
+    SCOPED_TRACE(ms);
+    Session s("movetime", PLAIN);
+    s.send("position startpos");
+    const auto start = std::chrono::steady_clock::now();
+    s.send("go movetime " + std::to_string(ms));
+    EXPECT_EQ(s.gui("bestmove"), "bestmove a2a3");
+    const long took = static_cast<long>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
+    EXPECT_GE(took, ms * 3 / 4);
+    EXPECT_LE(took, ms + 1000);
+    const Lines got = s.engineLines();
+    EXPECT_NE(std::find(got.begin(), got.end(), ms < 1000 ? "st 1" : "st 2"), got.end());
+    EXPECT_EQ(got.back(), "?");
+  }
+}
+
+TEST(Translation, ClocksAfterOtherLimitsAndIncrements) {
+  // A search by the clock after one by move time sends its time control
+  // again, also with LevelExtend None; increments are whole seconds, cut down.
+  Session s("clock-after-movetime", std::string(PLAIN) + "on go: move e7e5\non g1f3: move b8c6\n",
+            "LevelExtend=None\n");
+  s.send("position startpos moves e2e4");
+  s.send("go movetime 1000");
+  EXPECT_EQ(s.gui("bestmove"), "bestmove e7e5");
+  s.engineLines();
+  s.send("position startpos moves e2e4 e7e5 g1f3");
+  s.send("go wtime 60000 btime 60000 winc 600 binc 600");
+  EXPECT_EQ(s.gui("bestmove"), "bestmove b8c6");
+  EXPECT_EQ(s.engineLines(), (Lines{"level 0 1 0", "time 6000", "otim 6000", "g1f3"}));
+  // Ponderhit keeps the increments of the go ponder.
+  Session p("ponderhit-increment", PLAIN);
+  p.send("position startpos moves e2e4");
+  p.send("go ponder wtime 60000 btime 60000 winc 2000 binc 2000");
+  p.send("ponderhit");
+  const Lines got = p.engineLines();
+  EXPECT_NE(std::find(got.begin(), got.end(), "level 0 1 2"), got.end());
+}
+
+TEST(Translation, MovesTheEngineCannotMakeOrTake) {
+  struct Case {
+    const char* tag;
+    const char* reply;  // the engine's answer to the search after e2e4
+    const char* info;
+    const char* best;
+  };
+  const Case cases[] = {
+      {"illegal", "move a8a1", "info string move a8a1", "bestmove a7a6"},
+      {"refused", "Illegal move: e2e4", "info string Illegal move: e2e4", "bestmove a7a6"},
+      {"error", "Error (illegal move): e2e4", "info string Error (illegal move): e2e4", "bestmove a7a6"},
+      // The engine's last variation, not the first legal move.
+      {"resign", "4 -900 10 100 d7d5 e4d5\non time 5999: resign", "info string resign", "bestmove d7d5"},
+      {"result", "4 -900 10 100 g8f6\non time 5999: 1-0 {White wins}", "info string 1-0 {White wins}",
+       "bestmove g8f6"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tag);
+    // The clock tells the two searches apart: "time 5999", then "time 6000".
+    Session s(c.tag, std::string(PLAIN) + "on time 5999: " + c.reply + "\non time 6000: move b8c6\n");
+    s.send("position startpos moves e2e4");
+    s.send("go wtime 59990 btime 59990");
+    EXPECT_EQ(s.gui("info string"), c.info);
+    EXPECT_EQ(s.gui("bestmove"), c.best);
+    s.engineLines();
+    // The next search asks the engine again, in a game set up afresh.
+    s.send("position startpos moves e2e4 " + BestOf(c.best) + " d2d4");
+    s.send("go wtime 60000 btime 60000");
+    EXPECT_EQ(s.gui("bestmove"), "bestmove b8c6");
+    const Lines got = s.engineLines();
+    EXPECT_NE(std::find(got.begin(), got.end(), "new"), got.end());
+  }
+}
+
+// A search the adapter answered for itself may still be running in the
+// engine: with ping, its late move is told apart by the pong and dropped.
+TEST(Translation, ALateMoveDoesNotAnswerTheNextSearch) {
+  Session s("late", "on protover 2: feature ping=1 done=1\n"
+                    "on e7e5: Illegal move: e7e5\n"
+                    "on e7e5: @sleep 400\n"
+                    "on e7e5: move b1c3\n"
+                    "on ping 1: pong 1\n"
+                    "on go: move c1f4\n");
+  s.send("position startpos moves e2e4 e7e5");
+  s.send("go wtime 60000 btime 60000");
+  EXPECT_EQ(s.gui("bestmove"), "bestmove b1a3");
+  s.engineLines();
+  s.send("position startpos moves d2d4 d7d5");
+  s.send("go wtime 60000 btime 60000");
+  EXPECT_EQ(s.gui("bestmove"), "bestmove c1f4");
+  const Lines got = s.engineLines();
+  ASSERT_GE(got.size(), 3u);
+  EXPECT_EQ(Lines(got.begin(), got.begin() + 3), (Lines{"?", "force", "ping 1"}));
+  EXPECT_NE(s.log().find("Move discarded, it answers an earlier search."), std::string::npos);
+}
+
+TEST(Translation, AGoBeforeAnyIsReadyStartsTheEngine) {
+  const std::string dir = MakeTempDir("go-first");
+  const std::string script = dir + "/engine.script";
+  WriteFile(script, std::string(PLAIN) + "on go: move e2e4\n");
+  WriteFile(dir + "/Vornak.eng", "[OPTIONS]\nProgram=" + FakeEnginePath() + " " + script + "\nInitTime=0\n");
+  AdapterRun run(dir, "");
+  run.send("position startpos");
+  run.send("go wtime 60000 btime 60000");
+  const Lines lines = run.readUntil("bestmove e2e4", 10000);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), "bestmove e2e4");
+  run.send("quit");
+  EXPECT_TRUE(run.waitExit(8000));
 }

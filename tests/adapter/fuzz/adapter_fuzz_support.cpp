@@ -41,6 +41,7 @@ namespace fuzz {
 void resetAdapter() {
   using namespace adapter;
   AnalysisTicker.stop();
+  MoveTimeWatch.stop();
   ResetOptions();
   ResetTranslationState();
   ResetLog();
@@ -51,6 +52,7 @@ void resetAdapter() {
 void afterGuiLine() {
   using namespace adapter;
   AnalysisTicker.stop();
+  MoveTimeWatch.stop();
   if (!opt.Program.unset()) opt.Program.set(EMPTY_TEXT);
 }
 
