@@ -1,5 +1,6 @@
 #include "adapter/translate/engine_output.h"
 
+#include <algorithm>
 #include <cctype>
 #include <mutex>
 
@@ -77,6 +78,51 @@ std::string CurrentMove(const std::string& thinkingToken, const std::string& pon
     if (ts.translationBoard.playMove(p, true)) m = readSanMove(ts.translationBoard, ponderingToken);
   }
   return m.empty() ? std::string() : " currmove " + writeCoordinateMove(m);
+}
+
+// The placement, side, castling and en passant of a FEN: what repeats.
+std::string PositionKey(const Board& b) {
+  const std::string fen = b.toFen();
+  size_t cut = std::string::npos;
+  size_t from = 0;
+  for (int field = 0; field < 4; ++field) {
+    cut = fen.find(' ', from);
+    if (cut == std::string::npos) break;
+    from = cut + 1;
+  }
+  return fen.substr(0, cut);
+}
+
+bool InsufficientMaterial(const Board& b) {
+  int minors = 0;
+  for (int sq = 0; sq < 128; ++sq) {
+    if (!onBoard(sq) || b.squares[sq] == EMPTY) continue;
+    const int kind = (b.squares[sq] - 1) % BLACK_OFFSET + 1;
+    if (kind == W_KNIGHT || kind == W_BISHOP) {
+      ++minors;
+    } else if (kind != W_KING) {
+      return false;
+    }
+  }
+  return minors <= 1;
+}
+
+// The game is over by the rules after the engine's game's last move: mate,
+// stalemate, fifty moves, threefold repetition or bare material.
+bool GameOverByRule(const GameRecord& game) {
+  Board b;
+  b.copyFrom(game.start);
+  std::vector<std::string> seen{PositionKey(b)};
+  const int n = game.moveCount();
+  for (int i = 0; i < n; ++i) {
+    MoveRecord m = game.moves[i];
+    b.playMove(m, true);
+    seen.push_back(PositionKey(b));
+  }
+  MoveList legal;
+  MoveGenerator::generateLegal(b, legal);
+  return legal.count == 0 || b.halfmoveClock >= 100 || InsufficientMaterial(b) ||
+         std::count(seen.begin(), seen.end(), seen.back()) >= 3;
 }
 
 // The adapter's own answer: the engine's first variation move, else its
@@ -170,6 +216,9 @@ void RuleMove(const std::string& line, const std::vector<std::string>& t) {
   ts.engineClock.timer.stop();
   const int k = ts.EngineGame.moveCount();
   if (k < GameRecord::MAX_MOVES) ts.EngineGame.moves[k] = m;
+  // A result line that follows belongs to this game, even when it arrives
+  // after the GUI has started the next search.
+  ts.moveEndedGame = GameOverByRule(ts.EngineGame);
   ts.ponderMove.clear();
   ts.ponderKnown = false;
   std::string output;
@@ -207,22 +256,31 @@ void RulePong(const std::vector<std::string>& t) {
   if (number != 0) ts.awaitingPong.compare_exchange_strong(expected, 0);
 }
 
-// "Illegal move: e2e5" or "Error (...): e2e5" for a move this go sent: the
-// engine will not search the GUI's position, so the adapter answers.
-bool NamesSentMove(const std::vector<std::string>& t) {
-  for (size_t i = 1; i < t.size(); ++i) {
-    std::string word = t[i];
-    while (!word.empty() && (word.back() == ':' || word.back() == ')' || word.back() == '.')) word.pop_back();
+// "Illegal move: e2e5", "Illegal move:e2e5", "Invalid move: e2e5" or
+// "Error (...): e2e5" for a move this go sent: the engine will not search the
+// GUI's position, so the adapter answers. Engines say the same of commands
+// they do not know ("computer"), which are no moves of the game.
+bool NamesSentMove(const std::string& line) {
+  std::string spaced = line;
+  for (char& c : spaced) {
+    if (c == ':' || c == '(' || c == ')') c = ' ';
+  }
+  const std::vector<std::string> words = SplitWords(spaced);
+  for (size_t i = 1; i < words.size(); ++i) {
     for (const std::string& sent : ts.sentMoveTexts) {
-      if (word == sent) return true;
+      if (words[i] == sent) return true;
     }
   }
   return false;
 }
 
-void RuleRefusedMove(const std::string& line, const std::vector<std::string>& t) {
+bool IsRefusal(const std::string& line) {
+  return line.rfind("Illegal move", 0) == 0 || line.rfind("Invalid move", 0) == 0 || line.rfind("Error", 0) == 0;
+}
+
+void RuleRefusedMove(const std::string& line) {
   std::lock_guard<std::mutex> g(ts.lock);
-  if (ts.searchState != SEARCH_THINKING || !NamesSentMove(t)) return;
+  if (ts.searchState != SEARCH_THINKING || !NamesSentMove(line)) return;
   SendToGui("info string " + line);
   // A search started by "go" runs on in the engine's own game.
   if (ts.explicitStart) ts.engineMayBeThinking = true;
@@ -239,6 +297,11 @@ void RuleHint(const std::vector<std::string>& t) {
 
 void RuleResult(const std::string& line, const std::string& word) {
   std::lock_guard<std::mutex> g(ts.lock);
+  if (ts.moveEndedGame.exchange(false) && ts.searchState != SEARCH_IDLE) {
+    LogLine("Result of the game the engine's last move ended.", "- ");
+    SendToGui("info string " + line);
+    return;
+  }
   ts.statusRequests = 0;
   SendToGui("info string " + line);
   if (word == "1/2-1/2") {
@@ -260,6 +323,7 @@ void RuleResult(const std::string& line, const std::string& word) {
 void RuleStatus(const std::vector<std::string>& t) {
   const std::string time = Token(t, 2);
   if (time.empty()) return;
+  ts.moveEndedGame = false;
   std::lock_guard<std::mutex> g(ts.lock);
   const long long ms = TextToWide(time) * 10;
   std::string out = "info time " + std::to_string(ms);
@@ -305,6 +369,8 @@ bool IsThinkingLine(const std::vector<std::string>& t) {
 
 void RuleThinking(const std::vector<std::string>& t) {
   std::lock_guard<std::mutex> g(ts.lock);
+  // The engine is at work on a later search.
+  ts.moveEndedGame = false;
   int expected = SEARCH_IDLE;
   ts.searchState.compare_exchange_strong(expected, SEARCH_PONDERING);
   const int state = ts.searchState;
@@ -410,8 +476,8 @@ bool translateEngineLine(const std::string& raw, void*) {
     handleFeatureLine(line);
   } else if (first == "pong") {
     RulePong(t);
-  } else if ((first == "Illegal" && Token(t, 2).rfind("move", 0) == 0) || first.rfind("Error", 0) == 0) {
-    RuleRefusedMove(line, t);
+  } else if (IsRefusal(line)) {
+    RuleRefusedMove(line);
   } else if (!ts.searchActive) {
     return true;
   } else if (first == "stat01:") {

@@ -210,6 +210,12 @@ void fullResend(SyncRequest& req, std::unique_lock<std::mutex>& held) {
   if (EngineRunning() && opt.Computer) SendToEngine("computer");
   ts.EngineGame.start.copyFrom(ts.RequestedGame.start);
   if (!IsStandardStart(ts.EngineGame.start)) {
+    // After "new" the engine plays Black: a board with Black to move would
+    // set some engines thinking at once.
+    if (opt.Edit == EDIT_SETBOARD && !req.inForce) {
+      SendToEngine("force");
+      req.inForce = true;
+    }
     SendToEngine(positionCommands(opt.Edit, ts.EngineGame.start.toFen()));
     // The edit dialects begin with "new"; with Black to move they end in force mode.
     if (opt.Edit != EDIT_SETBOARD) req.inForce = ts.EngineGame.start.sideToMove == BLACK;

@@ -39,6 +39,7 @@ void ResetTranslationState() {
   ts.awaitingPong = 0;
   ts.lastPing = 0;
   ts.ponderKnown = false;
+  ts.moveEndedGame = false;
   ts.statusRequests = 0;
   ts.lastScore = 1;
   ts.lastDepth = 1;

@@ -78,6 +78,8 @@ struct TranslationState {
   std::atomic<int> awaitingPong{0};
   std::atomic<int> lastPing{0};
   std::atomic<bool> ponderKnown{false};
+  // The engine's last move ended its game by the rules.
+  std::atomic<bool> moveEndedGame{false};
   // 0 off, 1 armed, 2 active: the analysis ticker sends "." while 2.
   std::atomic<int> statusRequests{0};
   std::atomic<int> lastScore{1};

@@ -434,10 +434,12 @@ TEST(Translation, FullResendAlwaysStartsTheEngineExplicitly) {
   const std::string black = "position fen r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1 moves e8c8";
   const std::string white = "position fen r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1 moves e1g1";
   const Case cases[] = {
-      {"setboard", black, {"force", "e8c8", "time 6000", "otim 6000", "white", "go"}},
+      {"setboard", black,
+       {"force", "setboard r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", "level 0 1 0", "e8c8", "time 6000", "otim 6000",
+        "white", "go"}},
       {"edit", black, {"e8c8", "time 6000", "otim 6000", "white", "go"}},
       {"cb-edit", black, {"e8c8", "time 6000", "otim 6000", "white", "go"}},
-      {"setboard", black + " a1a8 d8a8", {"force", "e8c8", "a1a8", "d8a8", "time 6000", "otim 6000", "white", "go"}},
+      {"setboard", black + " a1a8 d8a8", {"force", "setboard r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", "level 0 1 0", "force", "e8c8", "a1a8", "d8a8", "time 6000", "otim 6000", "white", "go"}},
       {"edit", black + " a1a8 d8a8", {"force", "e8c8", "a1a8", "d8a8", "time 6000", "otim 6000", "white", "go"}},
       {"setboard", white, {"e1g1", "time 6000", "otim 6000", "black", "go"}},
       {"edit", white, {"force", "e1g1", "time 6000", "otim 6000", "black", "go"}},
@@ -450,8 +452,7 @@ TEST(Translation, FullResendAlwaysStartsTheEngineExplicitly) {
     const Lines got = s.engineLines();
     ASSERT_GE(got.size(), c.tail.size());
     EXPECT_EQ(Lines(got.end() - static_cast<long>(c.tail.size()), got.end()), c.tail);
-    // The set-up block comes before the moves and is not cut into.
-    EXPECT_EQ(std::count(got.begin(), got.end(), "go"), 1);
+      EXPECT_EQ(std::count(got.begin(), got.end(), "go"), 1);
   }
 }
 
@@ -544,6 +545,8 @@ TEST(Translation, MovesTheEngineCannotMakeOrTake) {
       {"illegal", "move a8a1", "info string move a8a1", "bestmove a7a6"},
       {"refused", "Illegal move: e2e4", "info string Illegal move: e2e4", "bestmove a7a6"},
       {"error", "Error (illegal move): e2e4", "info string Error (illegal move): e2e4", "bestmove a7a6"},
+      {"invalid", "Invalid move: e2e4", "info string Invalid move: e2e4", "bestmove a7a6"},
+      {"no-blank", "Illegal move:e2e4", "info string Illegal move:e2e4", "bestmove a7a6"},
       // The engine's last variation, not the first legal move.
       {"resign", "4 -900 10 100 d7d5 e4d5\non time 5999: resign", "info string resign", "bestmove d7d5"},
       {"result", "4 -900 10 100 g8f6\non time 5999: 1-0 {White wins}", "info string 1-0 {White wins}",

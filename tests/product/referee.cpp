@@ -1,7 +1,9 @@
 #include "referee.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -28,8 +30,15 @@ int msSince(Clock::time_point start) {
   return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
 }
 
-// Sets result and reason when the game has ended by the rules.
-bool gameOver(const adapter::Board& b, std::map<std::string, int>& seen, GameReport& r) {
+// The position for repetitions: the FEN without its clocks.
+std::string positionKey(const adapter::Board& b) {
+  const std::string fen = b.toFen();
+  return fen.substr(0, fen.rfind(' ', fen.rfind(' ') - 1));
+}
+
+// Sets result and reason when the game has ended by the rules; `seen` already
+// counts the current position.
+bool gameOver(const adapter::Board& b, const std::map<std::string, int>& seen, GameReport& r) {
   adapter::MoveList legal;
   adapter::MoveGenerator::generateLegal(b, legal);
   if (legal.count == 0) {
@@ -42,16 +51,152 @@ bool gameOver(const adapter::Board& b, std::map<std::string, int>& seen, GameRep
     }
     return true;
   }
-  const std::string fen = b.toFen();
-  const std::string key = fen.substr(0, fen.rfind(' ', fen.rfind(' ') - 1));
+  const auto count = seen.find(positionKey(b));
   const char* draw = nullptr;
   if (b.halfmoveClock >= 100) draw = "fifty moves";
-  else if (++seen[key] >= 3) draw = "threefold repetition";
+  else if (count != seen.end() && count->second >= 3) draw = "threefold repetition";
   else if (InsufficientMaterial(b)) draw = "insufficient material";
   if (draw == nullptr) return false;
   r.result = "1/2-1/2";
   r.reason = draw;
   return true;
+}
+
+bool allDigits(const std::string& s) {
+  return !s.empty() && s.size() <= 6 && s.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// A GUI refuses a malformed FEN instead of guessing, and so do we: the board's
+// own reader is lenient. `fen` gets all six fields.
+bool readFen(const std::vector<std::string>& fields, adapter::Board& b, std::string& fen, std::string& error) {
+  if (fields.size() < 4 || fields.size() > 6) {
+    error = "a FEN has 4 to 6 fields, not " + std::to_string(fields.size());
+    return false;
+  }
+  const std::string& placement = fields[0];
+  int row = 0, file = 0, whiteKings = 0, blackKings = 0;
+  for (const char c : placement) {
+    if (c == '/') {
+      if (file != 8 || ++row > 7) break;
+      file = 0;
+    } else if (c >= '1' && c <= '8') {
+      file += c - '0';
+    } else if (std::string("pnbrqkPNBRQK").find(c) != std::string::npos) {
+      if ((c == 'p' || c == 'P') && (row == 0 || row == 7)) {
+        error = "a pawn on the first or last rank";
+        return false;
+      }
+      whiteKings += c == 'K';
+      blackKings += c == 'k';
+      ++file;
+    } else {
+      error = std::string("no piece '") + c + "' in the placement";
+      return false;
+    }
+    if (file > 8) break;
+  }
+  if (row != 7 || file != 8) {
+    error = "the placement \"" + placement + "\" is not eight ranks of eight squares";
+    return false;
+  }
+  if (whiteKings != 1 || blackKings != 1) {
+    error = "not one king on each side";
+    return false;
+  }
+  if (fields[1] != "w" && fields[1] != "b") {
+    error = "the side to move is \"" + fields[1] + "\"";
+    return false;
+  }
+  const std::string& rights = fields[2];
+  if (rights != "-" && (rights.find_first_not_of("KQkq") != std::string::npos || rights.size() > 4)) {
+    error = "the castling field is \"" + rights + "\"";
+    return false;
+  }
+  const std::string halfmove = fields.size() > 4 ? fields[4] : "0";
+  const std::string fullmove = fields.size() > 5 ? fields[5] : "1";
+  if (!allDigits(halfmove) || !allDigits(fullmove) || std::stoi(fullmove) < 1) {
+    error = "the move counters are \"" + halfmove + " " + fullmove + "\"";
+    return false;
+  }
+  fen = placement + " " + fields[1] + " " + rights + " " + fields[3] + " " + halfmove + " " + fullmove;
+  b.setFromFen(fen);
+  b.halfmoveClock = std::stoi(halfmove);
+
+  using adapter::makeSquare;
+  struct Right {
+    char letter;
+    int king, kingSquare, rook, rookSquare;
+  };
+  const Right castlings[] = {{'K', adapter::W_KING, makeSquare(4, 0), adapter::W_ROOK, makeSquare(7, 0)},
+                             {'Q', adapter::W_KING, makeSquare(4, 0), adapter::W_ROOK, makeSquare(0, 0)},
+                             {'k', adapter::B_KING, makeSquare(4, 7), adapter::B_ROOK, makeSquare(7, 7)},
+                             {'q', adapter::B_KING, makeSquare(4, 7), adapter::B_ROOK, makeSquare(0, 7)}};
+  for (const Right& c : castlings)
+    if (rights.find(c.letter) != std::string::npos &&
+        (b.squares[c.kingSquare] != c.king || b.squares[c.rookSquare] != c.rook)) {
+      error = std::string("castling right ") + c.letter + " without its king and rook at home";
+      return false;
+    }
+
+  const std::string& ep = fields[3];
+  if (ep != "-") {
+    // The square a pawn of the side that just moved skipped over.
+    const bool whiteMoves = fields[1] == "w";
+    const bool reads = ep.size() == 2 && ep[0] >= 'a' && ep[0] <= 'h' && ep[1] == (whiteMoves ? '6' : '3');
+    const int epFile = reads ? ep[0] - 'a' : 0;
+    const int rank = whiteMoves ? 5 : 2;
+    const int ahead = whiteMoves ? -1 : 1;
+    if (!reads || b.squares[makeSquare(epFile, rank)] != adapter::EMPTY ||
+        b.squares[makeSquare(epFile, rank - ahead)] != adapter::EMPTY ||
+        b.squares[makeSquare(epFile, rank + ahead)] != (whiteMoves ? adapter::B_PAWN : adapter::W_PAWN)) {
+      error = "the en-passant square \"" + ep + "\" fits no double step";
+      return false;
+    }
+  }
+  if (adapter::MoveGenerator::inCheck(b, 1 - b.sideToMove)) {
+    error = "the side not to move is in check";
+    return false;
+  }
+  return true;
+}
+
+// The board after the opening, with every position on the way counted; `fen`
+// gets the start FEN in all six fields, as GUIs send it.
+bool setUp(const Opening& o, adapter::Board& b, std::map<std::string, int>& seen, std::string& fen,
+           std::string& error) {
+  fen.clear();
+  if (o.fen.empty()) {
+    b.setFromFen(adapter::START_FEN);
+  } else {
+    std::istringstream words(o.fen);
+    std::vector<std::string> fields;
+    for (std::string w; words >> w;) fields.push_back(w);
+    if (!readFen(fields, b, fen, error)) return false;
+  }
+  seen.clear();
+  seen[positionKey(b)] = 1;
+  std::istringstream words(o.moves);
+  int n = 0;
+  for (std::string text; words >> text;) {
+    ++n;
+    GameReport over;
+    if (gameOver(b, seen, over)) {
+      error = "the game is over (" + over.reason + ") before move " + std::to_string(n);
+      return false;
+    }
+    adapter::MoveRecord m;
+    if (!FindLegalMove(b, text, m)) {
+      error = "move " + std::to_string(n) + " \"" + text + "\" is illegal";
+      return false;
+    }
+    b.playMove(m, false);
+    ++seen[positionKey(b)];
+  }
+  return true;
+}
+
+std::string positionLine(const std::string& fen, const std::string& moves) {
+  return (fen.empty() ? "position startpos" : "position fen " + fen) + (moves.empty() ? "" : " moves " + moves);
 }
 
 struct Player {
@@ -204,9 +349,75 @@ bool LegalAfter(const std::string& fen, const std::string& moves, const std::str
   return FindLegalMove(board, move, m);
 }
 
-GameReport PlayGame(const PlayerSpec& white, const PlayerSpec& black, const GameOptions& options) {
+bool ParseOpening(const std::string& line, Opening& out, std::string& error) {
+  std::istringstream in(line);
+  std::vector<std::string> words;
+  for (std::string w; in >> w;) words.push_back(w);
+  const auto movesAt = std::find(words.begin(), words.end(), "moves");
+  std::vector<std::string> head(words.begin(), movesAt);
+  std::vector<std::string> moves(movesAt == words.end() ? movesAt : movesAt + 1, words.end());
+  Opening o;
+  if (words.empty()) {
+    error = "no opening";
+    return false;
+  } else if (head.size() == 1 && head[0] == "startpos") {
+  } else if (!head.empty() && head[0].find('/') != std::string::npos) {
+    adapter::Board b;
+    if (!readFen(head, b, o.fen, error)) return false;
+    if (o.fen == std::string(adapter::START_FEN) + " 0 1") o.fen.clear();
+  } else if (movesAt == words.end()) {
+    moves = words;
+  } else {
+    error = "neither a FEN nor moves before \"moves\"";
+    return false;
+  }
+  for (const std::string& m : moves) o.moves += (o.moves.empty() ? "" : " ") + m;
+  adapter::Board b;
+  std::map<std::string, int> seen;
+  std::string fen;
+  if (!setUp(o, b, seen, fen, error)) return false;
+  GameReport over;
+  if (gameOver(b, seen, over)) {
+    error = "the game is already over (" + over.reason + ")";
+    return false;
+  }
+  out = o;
+  return true;
+}
+
+bool ReadOpenings(const std::string& path, std::vector<Opening>& out, std::vector<std::string>& errors) {
+  std::ifstream in(path);
+  if (!in) {
+    errors.push_back(path + ": does not open");
+    return false;
+  }
+  const std::size_t before = errors.size();
+  int number = 0;
+  for (std::string line; std::getline(in, line);) {
+    ++number;
+    const std::size_t first = line.find_first_not_of(" \t\r");
+    if (first == std::string::npos || line[first] == '#') continue;
+    Opening o;
+    std::string error;
+    if (ParseOpening(line, o, error)) out.push_back(o);
+    else errors.push_back(path + ":" + std::to_string(number) + ": " + error);
+  }
+  return errors.size() == before;
+}
+
+GameReport PlayGame(const PlayerSpec& white, const PlayerSpec& black, const GameOptions& options,
+                    const Opening& opening) {
   GameReport r;
   r.result = "*";
+  adapter::Board board;
+  std::map<std::string, int> seen;
+  std::string fen, error;
+  if (!setUp(opening, board, seen, fen, error)) {
+    r.reason = "the opening does not read";
+    problem(r, "the opening does not read: " + error);
+    return r;
+  }
+  r.moves = opening.moves;
   const TimeControl& tc = options.clock;
   Player players[2];
   if (!startPlayer(players[0], white, tc, r) || !startPlayer(players[1], black, tc, r)) {
@@ -214,10 +425,6 @@ GameReport PlayGame(const PlayerSpec& white, const PlayerSpec& black, const Game
     for (Player& p : players) endPlayer(p, r);
     return r;
   }
-  adapter::Board board;
-  board.setFromFen(adapter::START_FEN);
-  std::map<std::string, int> seen;
-  seen[board.toFen().substr(0, board.toFen().rfind(' ', board.toFen().rfind(' ') - 1))] = 1;
   std::string lastMove;
 
   for (;;) {
@@ -226,10 +433,10 @@ GameReport PlayGame(const PlayerSpec& white, const PlayerSpec& black, const Game
       r.reason = "adjudicated after " + std::to_string(r.plies) + " plies";
       break;
     }
-    const int side = r.plies % 2;
+    const int side = board.sideToMove;
     Player& mover = players[side];
     const std::string& name = mover.setup->name;
-    const std::string position = "position startpos" + (r.moves.empty() ? "" : " moves " + r.moves);
+    const std::string position = positionLine(fen, r.moves);
 
     // The search starts here: at ponderhit, or at a fresh go.
     Clock::time_point start;
@@ -282,6 +489,7 @@ GameReport PlayGame(const PlayerSpec& white, const PlayerSpec& black, const Game
       break;
     }
     board.playMove(m, false);
+    ++seen[positionKey(board)];
     r.moves += (r.moves.empty() ? "" : " ") + best.move;
     lastMove = best.move;
     ++r.plies;
@@ -293,7 +501,7 @@ GameReport PlayGame(const PlayerSpec& white, const PlayerSpec& black, const Game
       ++r.illegalPonders;
       problem(r, name + " suggests the illegal ponder move \"" + best.ponder + "\" after: " + r.moves);
     } else if (!best.ponder.empty() && mover.setup->ponder) {
-      mover.process->send("position startpos moves " + r.moves + " " + best.ponder);
+      mover.process->send(positionLine(fen, r.moves + " " + best.ponder));
       mover.process->send(goLine("go ponder", players[0], players[1], tc));
       mover.pondering = true;
       mover.ponderMove = best.ponder;

@@ -35,8 +35,8 @@ struct TimeControl {
 struct GameReport {
   std::string result;  // "1-0", "0-1", "1/2-1/2", or "*" when the game broke off
   std::string reason;
-  std::string moves;   // coordinate moves, blank-separated
-  int plies = 0;
+  std::string moves;   // coordinate moves from the start FEN: the opening's, then the engines'
+  int plies = 0;       // made by the engines
   int illegalMoves = 0;
   int illegalPonders = 0;
   int forfeits = 0;
@@ -53,6 +53,23 @@ struct GameReport {
   bool clean() const { return problems.empty(); }
 };
 
+// Where a game starts: a position and the moves already made from it.
+struct Opening {
+  std::string fen;    // six fields; empty for the start position
+  std::string moves;  // coordinate moves, blank-separated
+};
+
+// One line of an openings file: a FEN (four to six fields) with an optional
+// "moves m1 m2 ...", or bare coordinate moves from the start position. False,
+// with the reason in `error`, when the FEN or a move does not read or the
+// game would already be over.
+bool ParseOpening(const std::string& line, Opening& out, std::string& error);
+
+// Every opening of a file, skipping blank lines and '#' comments. False when
+// the file does not open or a line does not read; `errors` then holds one
+// "FILE:LINE: reason" per bad line.
+bool ReadOpenings(const std::string& path, std::vector<Opening>& out, std::vector<std::string>& errors);
+
 struct GameOptions {
   TimeControl clock;
   int maxPlies = 400;          // a longer game is adjudicated a draw
@@ -67,6 +84,9 @@ void CopyRunFolder(const std::string& runDir, const std::string& dir);
 // True when `move` is legal in the position `fen` after the blank-separated `moves`.
 bool LegalAfter(const std::string& fen, const std::string& moves, const std::string& move);
 
-GameReport PlayGame(const PlayerSpec& white, const PlayerSpec& black, const GameOptions& options);
+// The GUI sends the opening in its position lines; the side to move in the
+// opening position moves first, and the clocks run from that first move.
+GameReport PlayGame(const PlayerSpec& white, const PlayerSpec& black, const GameOptions& options,
+                    const Opening& opening = {});
 
 }  // namespace product
