@@ -24,9 +24,10 @@ SearchClock searchClock;
 
 namespace {
 
-constexpr int LAST_MOVE_RESERVE = 3;      // seconds kept back on the period's last move
-constexpr int LOW_CLOCK = 300;            // centiseconds: no overtime below this
-constexpr int PAWN_PUSH_STAGE = 2;        // the push extension pays from the middle game on
+constexpr int LOW_CLOCK = 300;             // centiseconds: no overtime below this
+constexpr int PAWN_PUSH_STAGE = 2;         // the push extension pays from the middle game on
+constexpr std::int64_t RESERVE_MS = 60;    // kept back from the clock for pipes and the controller
+constexpr std::int64_t FLOOR_MS = 5;       // a move always gets this much to look at the position
 
 // Wide: "level" may give any int as the moves per period, a negative one too.
 long long movesLeftInPeriod() {
@@ -35,6 +36,14 @@ long long movesLeftInPeriod() {
 }
 
 int saturatedInt(long long value) { return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX)); }
+
+std::int64_t clockMs() { return static_cast<std::int64_t>(timeControl.engineClock) * 10; }
+
+std::int64_t ticksFromMs(std::int64_t ms) {
+  // Budgets run up to years; the product stays far inside 64 bits after the clamp.
+  ms = std::clamp<std::int64_t>(ms, 0, std::int64_t{1} << 40);
+  return ms * searchClock.frequency / 1000;
+}
 
 // Past the deadline, but the search asked for more and has not used half the budget again.
 bool mayOverrun(std::int64_t now) {
@@ -48,6 +57,22 @@ int baseFrom(std::string_view word) {
   return saturatedInt(textToInt(word.substr(0, colon)) * 60LL + textToInt(word.substr(colon + 1)));
 }
 
+// Seconds with an optional fraction ("0.5", "2", "-1.25") in milliseconds; what does not
+// read counts as 0, digits past the thousandth are dropped.
+int millisecondsFrom(std::string_view word) {
+  const std::size_t point = word.find('.');
+  long long ms = textToInt(word.substr(0, point)) * 1000LL;
+  if (point != std::string_view::npos) {
+    const bool negative = !word.empty() && word[0] == '-';
+    long long fraction = 0;
+    int scale = 100;
+    for (std::size_t i = point + 1; i < word.size() && word[i] >= '0' && word[i] <= '9'; ++i, scale /= 10)
+      fraction += (word[i] - '0') * scale;
+    ms += negative ? -fraction : fraction;
+  }
+  return saturatedInt(ms);
+}
+
 }  // namespace
 
 void parseLevel(std::string_view text) {
@@ -59,37 +84,47 @@ void parseLevel(std::string_view text) {
   if (perPeriod != 0) {
     timeControl.movesPerPeriod = perPeriod;
     timeControl.mode = TIME_MOVES_PER_PERIOD;
-    timeControl.seconds = 0;
+    timeControl.incrementMs = 0;
   } else {
     timeControl.mode = TIME_INCREMENTAL;
-    timeControl.seconds = textToInt(increment);
+    timeControl.incrementMs = millisecondsFrom(increment);
   }
 }
 
-int moveBudgetSeconds() {
+std::int64_t clockLimitMs() {
+  const std::int64_t clock = clockMs();
+  return clock - std::min(RESERVE_MS, clock / 4);
+}
+
+std::int64_t moveBudgetMs() {
   const TimeControl& t = timeControl;
+  std::int64_t share = 0;
   switch (t.mode) {
     case TIME_PER_MOVE:
-      return t.seconds;
+      return std::max<std::int64_t>(static_cast<std::int64_t>(t.seconds) * 1000, 0);
     case TIME_INCREMENTAL:
-      // The clock's share is computed in single precision, as the budget always has been.
-      return saturatedInt(t.seconds - static_cast<long long>(static_cast<float>(t.engineClock) / -30.0f / 100.0f));
+      share = t.incrementMs + clockMs() / 30;
+      break;
     case TIME_MOVES_PER_PERIOD: {
       const long long left = movesLeftInPeriod();
-      if (left == 1) return t.engineClock / 100 - LAST_MOVE_RESERVE;
-      return static_cast<int>(t.engineClock / 100.0 / left);
+      share = left == 1 ? clockLimitMs() : clockMs() / left;
+      break;
     }
     default:
       return 0;
   }
+  return std::max(std::min(share, clockLimitMs()), FLOOR_MS);
 }
 
 void startClock() {
   SearchClock& c = searchClock;
   c.moveStart = performanceCounter();
   const int mode = timeControl.mode;
-  if (mode == TIME_PER_MOVE || mode == TIME_INCREMENTAL || mode == TIME_MOVES_PER_PERIOD)
-    c.deadline = c.moveStart + static_cast<std::int64_t>(moveBudgetSeconds()) * c.frequency;
+  if (mode == TIME_PER_MOVE || mode == TIME_INCREMENTAL || mode == TIME_MOVES_PER_PERIOD) {
+    const std::int64_t budget = moveBudgetMs();
+    c.deadline = c.moveStart + ticksFromMs(budget);
+    c.lastChance = mode == TIME_PER_MOVE ? c.deadline : c.moveStart + ticksFromMs(std::max(clockLimitMs(), budget));
+  }
 }
 
 void checkTime() {
@@ -101,10 +136,10 @@ void checkTime() {
       c.timeUp = 1;
       break;
     case TIME_INCREMENTAL:
-      if (!(mayOverrun(now) && timeControl.engineClock > LOW_CLOCK)) c.timeUp = 1;
+      if (!(mayOverrun(now) && now < c.lastChance && timeControl.engineClock > LOW_CLOCK)) c.timeUp = 1;
       break;
     case TIME_MOVES_PER_PERIOD:
-      if (!(mayOverrun(now) && movesLeftInPeriod() > 2)) c.timeUp = 1;
+      if (!(mayOverrun(now) && now < c.lastChance && movesLeftInPeriod() > 2)) c.timeUp = 1;
       break;
     default:
       break;

@@ -14,7 +14,8 @@ enum TimeMode { TIME_NONE = 0, TIME_FIXED_DEPTH = 1, TIME_MOVES_PER_PERIOD = 2, 
 
 struct TimeControl {
   int mode = TIME_NONE;
-  int seconds = 0;         // per move ("st") or increment ("level")
+  int seconds = 0;         // per move ("st")
+  int incrementMs = 0;     // "level", which may give fractions of a second
   int movesPerPeriod = 0;
   int baseSeconds = 0;     // kept, not used by the budget
   int engineClock = 0;     // centiseconds
@@ -26,17 +27,21 @@ struct SearchClock {
   std::int64_t frequency = performanceFrequency();  // ticks per second
   std::int64_t moveStart = 0;
   std::int64_t deadline = 0;
+  std::int64_t lastChance = 0;  // no overrun goes past this: the clock, less a reserve
   int timeUp = 0;              // the running search must stop
   int extensionAllowed = 0;    // the search asks for more time: its score is dropping
 };
 extern SearchClock searchClock;
 
 // The text after "level ": moves per period, base time as minutes or minutes:seconds, and
-// the increment in seconds. Missing or unreadable fields count as 0.
+// the increment in seconds, fractions allowed. Missing or unreadable fields count as 0.
 void parseLevel(std::string_view text);
 
-// Whole seconds this move may take under the current mode (modes with a deadline only).
-int moveBudgetSeconds();
+// Milliseconds this move may take under the current mode (modes with a deadline only).
+std::int64_t moveBudgetMs();
+// The most a move may use by the clock: the clock less a reserve for the pipes and the
+// controller's own latency (the modes that count a clock only).
+std::int64_t clockLimitMs();
 // Sets the move start and, in the modes that have one, the deadline.
 void startClock();
 // Raises timeUp once the deadline has passed and no extension applies.

@@ -70,8 +70,10 @@ void pollWhileSearching() {
     stopSearch();
   } else if (c.word == "force") {
     control.enginePlaysWhite = control.enginePlaysBlack = false;
+    polled.search |= SEARCH_GOT_ABORT;
     stopSearch();
-  } else if (c.word == "undo" || c.word == "setboard") {
+  } else if (c.word == "undo" || c.word == "remove" || c.word == "setboard") {
+    polled.search |= SEARCH_GOT_ABORT;
     stopSearch();
   } else if (c.word == "new") {
     polled.search |= SEARCH_GOT_NEW;

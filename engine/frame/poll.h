@@ -14,6 +14,7 @@ enum SearchResultFlag {
   SEARCH_GOT_UNDO = 2,
   SEARCH_GOT_SETBOARD = 4,  // analysis: the position text in analysisArgument
   SEARCH_GOT_EXIT = 8,      // "quit" or "exit" (search), "exit" or "force" (analysis)
+  SEARCH_GOT_ABORT = 16,    // search: "force", "undo", "remove" or "setboard"; no move is played
   SEARCH_GOT_NEW = 32,
   SEARCH_GOT_STOP = 64,     // "?"
 };

@@ -147,7 +147,8 @@ void engineMoves() {
   logPosition();
   prepareSearch();
   iterate(control.maxDepth);
-  if (polled.search & (SEARCH_GOT_EXIT | SEARCH_GOT_NEW)) return;
+  // A controller that changes the position or the sides does not want the move.
+  if (polled.search & (SEARCH_GOT_EXIT | SEARCH_GOT_NEW | SEARCH_GOT_ABORT)) return;
   const Move best = mainResult.length > 0 ? mainResult.pv[0] : 0;
   if (!playOwnMove(best)) return;
   killersShift();
@@ -282,6 +283,8 @@ bool waitForAnalysisCommand() {
 void analyse() {
   forceMode();
   control.analysing = 1;
+  // The game's time control holds again once the analysis is over.
+  const int timeMode = timeControl.mode;
   timeControl.mode = TIME_FIXED_DEPTH;
   int first = FIRST_ITERATION;
   for (;;) {
@@ -337,6 +340,7 @@ void analyse() {
     }
   }
   control.analysing = 0;
+  timeControl.mode = timeMode;
 }
 
 }  // namespace
@@ -420,6 +424,9 @@ bool xboardCommand(std::string_view line) {
   } else if (word == "force") {
     forceMode();
   } else if (word == "undo") {
+    takeBackGameMove();
+  } else if (word == "remove") {
+    takeBackGameMove();
     takeBackGameMove();
   } else if (word == "eval") {
     pos.ply = 0;

@@ -63,11 +63,11 @@ TEST(Level, MovesPerPeriodAndIncrementalForms) {
   parseLevel("0 2:30 5");
   EXPECT_EQ(timeControl.mode, TIME_INCREMENTAL);
   EXPECT_EQ(timeControl.baseSeconds, 150);
-  EXPECT_EQ(timeControl.seconds, 5);
-  timeControl.seconds = 7;
+  EXPECT_EQ(timeControl.incrementMs, 5000);
+  timeControl.incrementMs = 7;
   parseLevel("30 1 9");
   EXPECT_EQ(timeControl.mode, TIME_MOVES_PER_PERIOD);
-  EXPECT_EQ(timeControl.seconds, 0);
+  EXPECT_EQ(timeControl.incrementMs, 0);
   parseLevel("");
   EXPECT_EQ(timeControl.mode, TIME_INCREMENTAL);
   EXPECT_EQ(timeControl.baseSeconds, 0);

@@ -22,30 +22,42 @@ TEST(Time, BudgetsFollowTheLevel) {
     const char* level;
     int clock;     // centiseconds
     int gamePly;
-    int seconds;
+    std::int64_t ms;
   };
   const Case cases[] = {
-      {"40 5 0", 30000, 0, 7},      // 300 s for 40 moves
-      {"0 2:30 5", 9000, 0, 8},     // increment plus a thirtieth of the clock
-      {"40 5 0", 30000, 78, 297},   // the period's last move keeps 3 s back
-      {"40 5 0", 200, 78, -1},      // ... even when the clock has less
-      {"40 5 0", 6000, 76, 30},     // two moves left
-      {"0 1 0", 100, 0, 0},
-      // Any int the controller sends: no sum overflows, the budget saturates.
-      {"-2147483647 5 0", 30000, 6, 0},
-      {"0 5 -2147483647", -2147483647, 0, INT_MIN},
-      {"0 5 2147483647", 2147483647, 0, INT_MAX},
+      {"40 5 0", 30000, 0, 7500},       // 300 s for 40 moves
+      {"0 2:30 5", 9000, 0, 8000},      // increment plus a thirtieth of the clock
+      {"0 1 0", 2900, 0, 966},
+      {"0 0:10 0", 1000, 0, 333},
+      {"0 1 0.5", 2900, 0, 1466},       // a fractional increment counts
+      {"0 1 0.25", 0, 0, 5},            // ... but never past the clock: the floor
+      {"0 0:01 5", 100, 0, 940},        // an increment larger than the clock
+      {"40 5 0", 30000, 78, 299940},    // the period's last move keeps a reserve back
+      {"40 5 0", 250, 78, 2440},        // ... also on a short clock
+      {"40 5 0", 6000, 76, 30000},      // two moves left
+      {"0 1 0", 100, 0, 33},            // a blitz clock of one second
+      {"0 1 0", 0, 0, 5},
+      // Any int the controller sends: no sum overflows.
+      {"-2147483647 5 0", 30000, 6, 5},
+      {"0 5 -2147483647", -2147483647, 0, 5},
+      {"0 5 2147483647", 2147483647, 0, 2147483647LL + 21474836470LL / 30},
   };
   for (const Case& c : cases) {
     parseLevel(c.level);
     timeControl.engineClock = c.clock;
     pos.gamePly = c.gamePly;
-    EXPECT_EQ(moveBudgetSeconds(), c.seconds) << c.level << " " << c.clock;
+    EXPECT_EQ(moveBudgetMs(), c.ms) << c.level << " " << c.clock;
+    if (c.clock > 0 && timeControl.mode != TIME_PER_MOVE) {
+      EXPECT_LT(moveBudgetMs(), c.clock * 10LL) << c.level << " " << c.clock;
+    }
   }
   parseLevel("40 99999999:59 0");
   EXPECT_EQ(timeControl.baseSeconds, INT_MAX);
   pos.gamePly = 0;
+  // "st" is exactly its seconds.
   timeControl.mode = TIME_PER_MOVE;
+  timeControl.seconds = 1;
+  EXPECT_EQ(moveBudgetMs(), 1000);
   timeControl.seconds = 2;
   startClock();
   EXPECT_EQ(searchClock.deadline - searchClock.moveStart, 2 * performanceFrequency());
@@ -61,6 +73,7 @@ TEST(Time, OvertimeOnlyWhileTheSearchAsksForItAndTheClockAllows) {
     int mode, extension, clock, gamePly;
     int startAgo, deadlineAgo;  // seconds before now
     int timeUp;
+    int lastChanceAgo = -100;   // the clock, less its reserve
   };
   const Case cases[] = {
       {TIME_PER_MOVE, 1, 50000, 0, 10, 1, 1},
@@ -69,9 +82,11 @@ TEST(Time, OvertimeOnlyWhileTheSearchAsksForItAndTheClockAllows) {
       {TIME_INCREMENTAL, 1, 50000, 0, 10, 1, 0},        // half the budget again is allowed
       {TIME_INCREMENTAL, 1, 300, 0, 10, 1, 1},          // but not on a low clock
       {TIME_INCREMENTAL, 1, 50000, 0, 20, 12, 1},       // and not beyond the half
+      {TIME_INCREMENTAL, 1, 50000, 0, 10, 1, 1, 0},     // and never past the clock
       {TIME_MOVES_PER_PERIOD, 1, 50000, 0, 10, 1, 0},
       {TIME_MOVES_PER_PERIOD, 1, 50000, 76, 10, 1, 1},  // two moves left in the period
       {TIME_MOVES_PER_PERIOD, 0, 50000, 0, 10, 1, 1},
+      {TIME_MOVES_PER_PERIOD, 1, 50000, 0, 10, 1, 1, 0},
       {TIME_FIXED_DEPTH, 0, 50000, 0, 10, 1, 0},
   };
   for (const Case& c : cases) {
@@ -81,6 +96,7 @@ TEST(Time, OvertimeOnlyWhileTheSearchAsksForItAndTheClockAllows) {
     const std::int64_t now = performanceCounter();
     searchClock.moveStart = now - c.startAgo * second;
     searchClock.deadline = now - c.deadlineAgo * second;
+    searchClock.lastChance = now - c.lastChanceAgo * second;
     searchClock.extensionAllowed = c.extension;
     searchClock.timeUp = 0;
     checkTime();

@@ -216,14 +216,24 @@ TEST(Xboard, PingDuringASearchIsAnsweredAfterTheMove) {
   EXPECT_TRUE(startsWith(lines[lines.size() - 2], "move ")) << lines[lines.size() - 2];
 }
 
-TEST(Xboard, QuitDuringTheEnginesSearchExitsWithoutAMove) {
-  for (const char* stop : {"quit", "new", "force"}) {
+// A controller that changes the position or the sides during the engine's own search does
+// not want its move: the search stops, no move comes, and the command is carried out.
+TEST(Xboard, APositionCommandDuringTheEnginesSearchPlaysNoMove) {
+  struct Case {
+    const char* stop;
+    const char* next;  // a move that is legal once the command has been carried out
+  };
+  const Case cases[] = {{"quit", ""},          {"new", "e2e4"},    {"force", "e7e5"},
+                        {"undo", "e2e4"},      {"remove", "e2e4"},
+                        {"setboard rnbqkbnr/pppppppp/8/8/3P4/8/PPP1PPPP/RNBQKBNR b KQkq - 0 1", "d7d5"}};
+  for (const Case& c : cases) {
+    const std::string stop = c.stop;
     Session s;
     s.send("new");  // no time control: the search would run to its last depth
     s.send("e2e4");
     pause(300 * SLOW);
     s.send(stop);
-    if (std::string(stop) == "quit") {
+    if (stop == "quit") {
       int status = -1;
       ASSERT_TRUE(s.engine->waitExit(5000 * SLOW, &status));
       EXPECT_EQ(status, 0);
@@ -231,9 +241,32 @@ TEST(Xboard, QuitDuringTheEnginesSearchExitsWithoutAMove) {
       while (s.engine->readLine(line, 100)) EXPECT_FALSE(startsWith(line, "move")) << line;
       continue;
     }
-    const std::vector<std::string> moves = withPrefix(s.upToPong(1, 5000 * SLOW), "move");
-    // "new" drops the search's move; "force" still plays the best move found so far.
-    EXPECT_EQ(moves.size(), std::string(stop) == "new" ? 0u : 1u) << stop;
+    EXPECT_TRUE(withPrefix(s.upToPong(1, 5000 * SLOW), "move").empty()) << stop;
+    // The command was carried out.
+    s.send("force");
+    s.send(c.next);
+    EXPECT_TRUE(withPrefix(s.upToPong(2, 5000 * SLOW), "Illegal").empty()) << stop;
+  }
+}
+
+TEST(Xboard, AnalysisLeavesTheTimeControlAsItFoundIt) {
+  for (const bool levelFirst : {true, false}) {
+    Session s;
+    s.send("new");
+    if (levelFirst) s.send("level 0 1 0");
+    s.send("force");
+    s.send("e2e4");
+    s.send("analyze");
+    pause(500 * SLOW);
+    s.send("exit");
+    if (!levelFirst) s.send("level 0 1 0");
+    s.send("time 3000");
+    s.upToPong(1);
+    const auto start = Clock::now();
+    s.send("go");
+    EXPECT_FALSE(s.nextMove(10000 * SLOW).empty());
+    // A budget of a thirtieth of 30 s, and half as much again at most.
+    EXPECT_LT(std::chrono::duration<double>(Clock::now() - start).count(), 2.0 * SLOW) << levelFirst;
   }
 }
 
@@ -279,13 +312,15 @@ TEST(Xboard, TimeControlsAreObeyed) {
   const double st = timeOfMove({"new", "st 1"});
   EXPECT_GT(st, 0.8);
   EXPECT_LT(st, 4.0 * SLOW);
-  // Little on the clock at no increment: the budget is 0 and the first clock check stops.
+  // Little on the clock at no increment: a thirtieth of it, 100 ms.
   EXPECT_LT(timeOfMove({"new", "level 0 1 0", "time 300"}), 1.5 * SLOW);
   EXPECT_LT(timeOfMove({"new", "level 40 5 0", "time 1000"}), 1.5 * SLOW);
-  // Three seconds of increment and a clock that adds nothing.
-  const double incremental = timeOfMove({"new", "level 0 1 3", "time 100"});
+  // Three seconds of increment and a tenth of a second from the clock.
+  const double incremental = timeOfMove({"new", "level 0 1 3", "time 1000"});
   EXPECT_GT(incremental, 2.5);
   EXPECT_LT(incremental, 7.0 * SLOW);
+  // ... but never past the clock, which the increment only refills after the move.
+  EXPECT_LT(timeOfMove({"new", "level 0 1 3", "time 100"}), 1.0 * SLOW);
 
   // "sd": the thinking lines end at that depth.
   Session s;
