@@ -303,7 +303,7 @@ void scoreMoves(const Move* moves, int* scores) {
       tree.followPv = true;
     } else if (isOrdinary(m) && moveCaptured(m) != EMPTY) {
       score = PIECE_VALUE[moveCaptured(m)] - PIECE_VALUE[movePiece(m)] + GOOD_CAPTURE_SCORE;
-      if (score <= GOOD_CAPTURE_SCORE) score = staticExchange(m) + GOOD_CAPTURE_SCORE;
+      if (score <= GOOD_CAPTURE_SCORE) score = exchangeScore(m);
     } else if (isPromotion(m)) {
       const int bonus = whiteKind(promoPiece(m)) == WQ ? QUEEN_PROMOTION_BONUS : UNDER_PROMOTION_BONUS;
       score = PIECE_VALUE[promoCaptured(m)] + bonus;
@@ -318,6 +318,25 @@ void scoreMoves(const Move* moves, int* scores) {
   }
   scores[i] = LIST_END_SCORE;
 }
+
+int orderingScoreBound(Move m, bool& exact) {
+  exact = true;
+  if (isOrdinary(m) && moveCaptured(m) != EMPTY) {
+    const int score = PIECE_VALUE[moveCaptured(m)] - PIECE_VALUE[movePiece(m)] + GOOD_CAPTURE_SCORE;
+    if (score > GOOD_CAPTURE_SCORE) return score;
+    exact = false;
+    return PIECE_VALUE[moveCaptured(m)] + GOOD_CAPTURE_SCORE;  // the exchange cannot win more
+  }
+  if (isPromotion(m)) {
+    const int bonus = whiteKind(promoPiece(m)) == WQ ? QUEEN_PROMOTION_BONUS : UNDER_PROMOTION_BONUS;
+    return PIECE_VALUE[promoCaptured(m)] + bonus;
+  }
+  if (isCastling(m)) return CASTLING_SCORE;
+  if (isEnPassant(m)) return GOOD_CAPTURE_SCORE;
+  return historyScore(m);
+}
+
+int exchangeScore(Move m) { return staticExchange(m) + GOOD_CAPTURE_SCORE; }
 
 void selectBest(Move* moves, int* scores) {
   int best = 0;
