@@ -99,6 +99,17 @@ void clearPv() {
   tree.pvLength.fill(0);
 }
 
+void advanceRootPv() {
+  constexpr int PLAYED = 2;
+  const int length = tree.pvLength[0];
+  if (length <= PLAYED) {
+    tree.pvLength[0] = 0;
+    return;
+  }
+  for (int i = 0; i + PLAYED < length; ++i) tree.pv[0][i] = tree.pv[0][i + PLAYED];
+  tree.pvLength[0] = length - PLAYED;
+}
+
 int extendMove(Move m, int accIn, bool singleReply, bool twoReplies, bool mateThreat, int& newDepth,
                bool& extended) {
   const int p = pos.ply;
