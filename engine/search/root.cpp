@@ -72,12 +72,18 @@ void publish(int score) {
 }
 
 // When the very first iteration was stopped before any root move was done, the controller
-// still gets a legal move rather than whatever the last search left behind.
-void publishAnyLegalMove() {
+// still gets a legal move rather than whatever the last search left behind: the table's
+// move for the root, which an earlier search or ponder search judged best, when it is legal
+// here, else the first legal move.
+void publishFallbackMove() {
   Move list[MAX_MOVES];
   generateAll(list);
   if (filterLegal(list) == 0) return;
-  mainResult.pv[0] = list[0];
+  const Move stored = ttStoredMove();
+  Move chosen = list[0];
+  for (const Move* m = list; *m; ++m)
+    if (*m == stored) chosen = stored;
+  mainResult.pv[0] = chosen;
   mainResult.length = 1;
   mainResult.score = 0;
   mainResult.depth = 0;
@@ -94,7 +100,7 @@ void iterate(int maxDepth) {
     thinkIteration(depth);
     ++depth;
   } while (depth <= maxDepth && !tree.stopFlag);
-  if (mainResult.length == 0) publishAnyLegalMove();
+  if (mainResult.length == 0) publishFallbackMove();
 }
 
 void thinkIteration(int depth) {

@@ -1,6 +1,6 @@
 // The search through its own interfaces: mates and draws at fixed depth, the game's own
 // repetitions through the table, the null-move rule, what a set-up clears, the line kept
-// after the engine's move, and the benchmark signature.
+// after the engine's move, the move played when stopped at once, and the benchmark signature.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -270,6 +270,45 @@ TEST(Search, TheEnginesMoveLeavesTheRestOfItsLineForTheNextSearch) {
   EXPECT_NE(out.find("move " + moveToText(mainResult.pv[0]) + "\n"), std::string::npos) << out;
   ASSERT_EQ(tree.pvLength[0], mainResult.length - 2);
   for (int i = 0; i < tree.pvLength[0]; ++i) EXPECT_EQ(tree.pv[0][i], mainResult.pv[i + 2]) << i;
+}
+
+// A search stopped before any root move is done plays the table's move for the root when it
+// is legal there, else the first legal move.
+TEST(Search, AStoppedFirstIterationPlaysTheTablesMoveForTheRoot) {
+  const char* fen = "r4rk1/pp3ppp/2n1b3/q1pp2B1/8/P1Q2NP1/1PP1PP1P/2KR3R w - - 0 15";
+  struct Case {
+    const char* stored;  // nullptr: no entry for the root
+    const char* played;  // nullptr: the first legal move
+  };
+  const Case cases[] = {
+      {"c3c5", "c3c5"},
+      {"f3e5", "f3e5"},
+      {"h1h8", nullptr},  // not legal here: the h-pawn is in the way
+      {nullptr, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored ? c.stored : "no entry");
+    searchDefaults();
+    InputFromController input("?\n");
+    setup(fen);
+    const Move firstLegal = legalMoves().front();
+    control.inXboardMode = 1;
+    timeControl.mode = TIME_PER_MOVE;
+    timeControl.seconds = 60;
+    clearPv();
+    prepareSearch();
+    if (c.stored) ttStore(TT_LOWER, 2, 0, parseMoveText(c.stored));
+    nodeCount = POLL_MASK;  // the very first node polls, and reads the "?"
+    iterate(DEEPEST_ITERATION);
+    control.inXboardMode = 0;
+    EXPECT_EQ(polled.search, SEARCH_GOT_STOP);
+    ASSERT_EQ(mainResult.length, 1);
+    EXPECT_EQ(mainResult.pv[0], c.played ? parseMoveText(c.played) : firstLegal);
+    if (c.played) {
+      EXPECT_NE(parseMoveText(c.played), firstLegal) << "the case cannot tell the two apart";
+    }
+    EXPECT_TRUE(positionIsOk());
+  }
 }
 
 struct BenchRun {
