@@ -373,12 +373,13 @@ int staticExchange(Move m) {
   const int us = colourOf(movePiece(m)), them = us ^ 1;
   int gain[MAX_EXCHANGE];
   gain[0] = PIECE_VALUE[pos.board[x.square]];
-  // Nothing can take back: the capture simply wins what stands there.
-  x.collect(them, from);
-  if (x.count[them] == 0) {
+  // Nothing can take back: the capture simply wins what stands there. The attack test
+  // stops at the first defender, where listing them all would not.
+  if (!isSquareAttacked(x.square, them)) {
     const int hidden = x.hiddenBehind(from);
     if (hidden < 0 || colourOf(pos.board[hidden]) != them) return gain[0];
   }
+  x.collect(them, from);
   x.collect(us, from);
   x.remove(from);
   x.addHidden(from);
