@@ -94,7 +94,7 @@ bool startUp() {
   std::printf("0.7c");
   std::printf("\n\n\n");
   std::printf("velikost hash:%lldb\n", entries * 16);
-  std::printf("velikost hash pescu:%db\n", PAWN_TABLE_BYTES);
+  std::printf("velikost hash pescu:%db\n", PAWN_TABLE_BANNER_BYTES);
   std::printf("\n");
   std::fflush(stdout);
 

@@ -1,9 +1,13 @@
 #include "engine/frame/position.h"
 
+#include "engine/frame/console.h"
 #include "engine/frame/keys.h"
 #include "engine/frame/movegen.h"
 #include "engine/search/eval.h"
 #include "engine/search/pawns.h"
+#include "engine/search/picker.h"
+#include "engine/search/root.h"
+#include "engine/search/search.h"
 #include "engine/search/tt.h"
 
 namespace engine {
@@ -195,8 +199,17 @@ bool setupFromFen(std::string_view fen) {
   // The side that has just moved may not stand in check (this also keeps kings apart).
   if (isSquareAttacked(kingSquare(pos.side ^ 1), pos.side)) return refuse();
 
+  // A new position owes nothing to earlier searches: no line, result, killer or mode of
+  // theirs may steer or answer for the next one.
   ttClear();
   pawnTableClear();
+  clearPv();
+  mainResult = SearchResult{};
+  ponderResult = SearchResult{};
+  killersClear();
+  control.pondering = 0;
+  control.ponderHit = 0;
+  control.analysing = 0;
   return true;
 }
 

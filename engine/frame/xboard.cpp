@@ -136,6 +136,7 @@ void engineMoves() {
       const Move m = ponderResult.pv[0];
       if (!playOwnMove(m)) return;
       mainResult = ponderResult;
+      advanceRootPv();
       announceMove(m);
       logLine("afterPonderMove:");
       logPosition();
@@ -152,6 +153,7 @@ void engineMoves() {
   const Move best = mainResult.length > 0 ? mainResult.pv[0] : 0;
   if (!playOwnMove(best)) return;
   killersShift();
+  advanceRootPv();
   announceMove(best);
 }
 
@@ -288,6 +290,7 @@ void analyse() {
   timeControl.mode = TIME_FIXED_DEPTH;
   int first = FIRST_ITERATION;
   for (;;) {
+    control.analysing = 1;  // a set-up between passes clears it
     polled.search = 0;
     ttClear();
     prepareSearch();

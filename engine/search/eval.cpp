@@ -216,13 +216,12 @@ int pieceTermsSum(const PieceTerms& t) {
          t.kingPlacement + t.castling;
 }
 
-int evaluate() {
-  EvalTerms terms;
-  return evaluate(terms);
-}
+namespace {
 
-int evaluate(EvalTerms& t) {
-  t = EvalTerms{};
+// The full evaluation. The search asks for the score alone; the breakdown is filled in only
+// for the callers that show it (Breakdown), so the hot path writes no record of its parts.
+template <bool Breakdown>
+int fullEvaluate(EvalTerms* t) {
   const int reversible = pos.reversible[pos.ply];
   if (reversible >= FIFTY_DRAW) return 0;
 
@@ -237,15 +236,17 @@ int evaluate(EvalTerms& t) {
   }
 
   // material signature
-  const MaterialInfo& mi = t.material = materialSignature();
+  const MaterialInfo mi = materialSignature();
+  if constexpr (Breakdown) t->material = mi;
   assert(mi.phase >= 0 && mi.phase <= 4);
   if (mi.flags & DEAD_DRAW) return 0;
   int total = mi.score;
 
   // development
   if (mi.phase <= 1 && (!wingBits<WHITE>(pos.castled) || !wingBits<BLACK>(pos.castled))) {
-    t.development = development();
-    total += t.development;
+    const int d = development();
+    if constexpr (Breakdown) t->development = d;
+    total += d;
   }
 
   // pawn structure, king safety, piece terms
@@ -253,19 +254,25 @@ int evaluate(EvalTerms& t) {
     AttackMaps maps;
     buildAttackMaps(maps);
     const PawnInfo& pawns = pawnLookup();
-    t.pawns = pawns.score;
+    if constexpr (Breakdown) t->pawns = pawns.score;
     total += pawns.score;
     for (int side = WHITE; side <= BLACK; ++side) {
       const int enemy = side ^ 1;
       if (mi.queens[enemy] == 0 || mi.rooks[enemy] + mi.bishops[enemy] + mi.knights[enemy] == 0) continue;
       const KingSafety safety = kingSafety(side, mi, pawns, maps);
-      t.kingSafety[side] = safety.score;
-      t.kingDanger[side] = safety.danger;
-      t.shieldPenalty[side] = safety.shield;
+      if constexpr (Breakdown) {
+        t->kingSafety[side] = safety.score;
+        t->kingDanger[side] = safety.danger;
+        t->shieldPenalty[side] = safety.shield;
+      }
+      total += side == WHITE ? safety.score : -safety.score;
     }
-    total += t.kingSafety[WHITE] - t.kingSafety[BLACK];
-    pieceTerms(mi, pawns, maps, t.pieces);
-    total += pieceTermsSum(t.pieces);
+    if constexpr (Breakdown) {
+      pieceTerms(mi, pawns, maps, t->pieces);
+      total += pieceTermsSum(t->pieces);
+    } else {
+      total += pieceTermsScore(mi, pawns, maps);
+    }
   }
 
   // halving and cannot-win rules
@@ -277,11 +284,20 @@ int evaluate(EvalTerms& t) {
     if (mi.flags & BLACK_CANNOT_WIN) total = 0;
     else if (mi.flags & HALVE_BLACK) total /= 2;
   }
-  t.total = total;
+  if constexpr (Breakdown) t->total = total;
 
   const int score = pos.side == BLACK ? -total : total;
   if (cached) *cached = {pos.keyA, score};
   return fiftyScale(score, reversible);
+}
+
+}  // namespace
+
+int evaluate() { return fullEvaluate<false>(nullptr); }
+
+int evaluate(EvalTerms& terms) {
+  terms = EvalTerms{};
+  return fullEvaluate<true>(&terms);
 }
 
 int quickEvaluate() {

@@ -1,7 +1,7 @@
 // Pawn structure and its table. Everything here depends on the pawns alone, so the result is
 // kept under the pawn key and reused by every evaluation with the same pawn placement: 65536
-// slots of 72 bytes indexed by the low 16 bits of the key, allocated once at start-up and
-// cleared with every position setup. Besides the score it holds the per-file and per-wing
+// slots of one cache line each, indexed by the low 16 bits of the key, allocated once at
+// start-up and cleared with every position setup. Besides the score it holds the per-file and per-wing
 // facts that king safety and the piece terms read.
 #pragma once
 
@@ -34,13 +34,16 @@ struct PawnInfo {
   bool operator==(const PawnInfo&) const = default;
 };
 
-struct PawnEntry {
+// A lookup reads one cache line: the key and the facts share it.
+struct alignas(64) PawnEntry {
   std::uint32_t key;
-  std::uint32_t spare[3];  // keeps the slot at the 72 bytes the start-up banner reports
   PawnInfo info;
 };
-static_assert(sizeof(PawnEntry) == 72);
+static_assert(sizeof(PawnEntry) == 64);
 constexpr int PAWN_TABLE_BYTES = PAWN_TABLE_SLOTS * static_cast<int>(sizeof(PawnEntry));
+// The start-up banner keeps the figure of the earlier 72-byte slots, which controllers and
+// scripts may read.
+constexpr int PAWN_TABLE_BANNER_BYTES = PAWN_TABLE_SLOTS * 72;
 
 extern PawnEntry* pawnTable;
 

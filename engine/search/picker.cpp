@@ -303,7 +303,7 @@ void scoreMoves(const Move* moves, int* scores) {
       tree.followPv = true;
     } else if (isOrdinary(m) && moveCaptured(m) != EMPTY) {
       score = PIECE_VALUE[moveCaptured(m)] - PIECE_VALUE[movePiece(m)] + GOOD_CAPTURE_SCORE;
-      if (score <= GOOD_CAPTURE_SCORE) score = staticExchange(m) + GOOD_CAPTURE_SCORE;
+      if (score <= GOOD_CAPTURE_SCORE) score = exchangeScore(m);
     } else if (isPromotion(m)) {
       const int bonus = whiteKind(promoPiece(m)) == WQ ? QUEEN_PROMOTION_BONUS : UNDER_PROMOTION_BONUS;
       score = PIECE_VALUE[promoCaptured(m)] + bonus;
@@ -318,6 +318,25 @@ void scoreMoves(const Move* moves, int* scores) {
   }
   scores[i] = LIST_END_SCORE;
 }
+
+int orderingScoreBound(Move m, bool& exact) {
+  exact = true;
+  if (isOrdinary(m) && moveCaptured(m) != EMPTY) {
+    const int score = PIECE_VALUE[moveCaptured(m)] - PIECE_VALUE[movePiece(m)] + GOOD_CAPTURE_SCORE;
+    if (score > GOOD_CAPTURE_SCORE) return score;
+    exact = false;
+    return PIECE_VALUE[moveCaptured(m)] + GOOD_CAPTURE_SCORE;  // the exchange cannot win more
+  }
+  if (isPromotion(m)) {
+    const int bonus = whiteKind(promoPiece(m)) == WQ ? QUEEN_PROMOTION_BONUS : UNDER_PROMOTION_BONUS;
+    return PIECE_VALUE[promoCaptured(m)] + bonus;
+  }
+  if (isCastling(m)) return CASTLING_SCORE;
+  if (isEnPassant(m)) return GOOD_CAPTURE_SCORE;
+  return historyScore(m);
+}
+
+int exchangeScore(Move m) { return staticExchange(m) + GOOD_CAPTURE_SCORE; }
 
 void selectBest(Move* moves, int* scores) {
   int best = 0;
@@ -354,12 +373,13 @@ int staticExchange(Move m) {
   const int us = colourOf(movePiece(m)), them = us ^ 1;
   int gain[MAX_EXCHANGE];
   gain[0] = PIECE_VALUE[pos.board[x.square]];
-  // Nothing can take back: the capture simply wins what stands there.
-  x.collect(them, from);
-  if (x.count[them] == 0) {
+  // Nothing can take back: the capture simply wins what stands there. The attack test
+  // stops at the first defender, where listing them all would not.
+  if (!isSquareAttacked(x.square, them)) {
     const int hidden = x.hiddenBehind(from);
     if (hidden < 0 || colourOf(pos.board[hidden]) != them) return gain[0];
   }
+  x.collect(them, from);
   x.collect(us, from);
   x.remove(from);
   x.addHidden(from);

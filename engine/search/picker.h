@@ -51,6 +51,12 @@ void pickerStart(MovePicker& picker, bool inCheck, Move ttMove);
 Move pickerNext(MovePicker& picker);
 
 void scoreMoves(const Move* moves, int* scores);
+// scoreMoves' score of a move off the principal variation, with exact set; for a capture whose
+// score comes from the static exchange, exact is cleared and the most it can score is
+// returned instead, so that an ordering can put off the exchange until it matters.
+int orderingScoreBound(Move m, bool& exact);
+// That exchange score.
+int exchangeScore(Move m);
 // Swaps the highest-scored move of the zero-ended list to the front.
 void selectBest(Move* moves, int* scores);
 // Stable, descending.

@@ -234,4 +234,11 @@ void pieceTerms(const MaterialInfo& material, const PawnInfo& pawns, const Attac
   terms = difference(white, black);
 }
 
+int pieceTermsScore(const MaterialInfo& material, const PawnInfo& pawns, const AttackMaps& maps) {
+  PieceTerms white{}, black{};
+  sideTerms<WHITE>(material, pawns, maps, white);
+  sideTerms<BLACK>(material, pawns, maps, black);
+  return pieceTermsSum(white) - pieceTermsSum(black);
+}
+
 }  // namespace engine

@@ -10,5 +10,7 @@
 namespace engine {
 
 void pieceTerms(const MaterialInfo& material, const PawnInfo& pawns, const AttackMaps& maps, PieceTerms& terms);
+// Their sum alone, White minus Black: what the search needs.
+int pieceTermsScore(const MaterialInfo& material, const PawnInfo& pawns, const AttackMaps& maps);
 
 }  // namespace engine

@@ -1,6 +1,9 @@
 #include "engine/search/root.h"
 
 #include <cassert>
+#include <cstddef>
+#include <cstring>
+#include <type_traits>
 
 #include "engine/frame/clock.h"
 #include "engine/frame/console.h"
@@ -23,8 +26,30 @@ constexpr int NEAR_EVEN = 100;        // scores within this count as an even gam
 constexpr int SMALL_DROP = 15;        // a drop that asks for more time in an even game
 constexpr int LARGE_DROP = 25;        // a drop that asks for more time in any game
 
-// The whole position, kept while an iteration runs: an abort leaves it mid-tree.
-Position snapshot;
+// The position as an iteration found it: an abort leaves it mid-tree. The game history is
+// left out, as no search move writes it, and it is most of the position's size.
+class IterationSnapshot {
+ public:
+  void take() {
+    std::memcpy(head_, bytes(), HISTORY_START);
+    std::memcpy(tail_, bytes() + HISTORY_END, TAIL_BYTES);
+  }
+  void restore() const {
+    std::memcpy(bytes(), head_, HISTORY_START);
+    std::memcpy(bytes() + HISTORY_END, tail_, TAIL_BYTES);
+  }
+
+ private:
+  static_assert(std::is_trivially_copyable_v<Position> && std::is_standard_layout_v<Position>);
+  static constexpr std::size_t HISTORY_START = offsetof(Position, history);
+  static constexpr std::size_t HISTORY_END = HISTORY_START + sizeof(Position::history);
+  static constexpr std::size_t TAIL_BYTES = sizeof(Position) - HISTORY_END;
+  static unsigned char* bytes() { return reinterpret_cast<unsigned char*>(&pos); }
+
+  alignas(Position) unsigned char head_[HISTORY_START];
+  unsigned char tail_[TAIL_BYTES];
+};
+IterationSnapshot snapshot;
 
 // More time while the running iteration falls behind the last completed one.
 void extensionBookkeeping(int v, bool firstMove) {
@@ -47,12 +72,18 @@ void publish(int score) {
 }
 
 // When the very first iteration was stopped before any root move was done, the controller
-// still gets a legal move rather than whatever the last search left behind.
-void publishAnyLegalMove() {
+// still gets a legal move rather than whatever the last search left behind: the table's
+// move for the root, which an earlier search or ponder search judged best, when it is legal
+// here, else the first legal move.
+void publishFallbackMove() {
   Move list[MAX_MOVES];
   generateAll(list);
   if (filterLegal(list) == 0) return;
-  mainResult.pv[0] = list[0];
+  const Move stored = ttStoredMove();
+  Move chosen = list[0];
+  for (const Move* m = list; *m; ++m)
+    if (*m == stored) chosen = stored;
+  mainResult.pv[0] = chosen;
   mainResult.length = 1;
   mainResult.score = 0;
   mainResult.depth = 0;
@@ -69,7 +100,7 @@ void iterate(int maxDepth) {
     thinkIteration(depth);
     ++depth;
   } while (depth <= maxDepth && !tree.stopFlag);
-  if (mainResult.length == 0) publishAnyLegalMove();
+  if (mainResult.length == 0) publishFallbackMove();
 }
 
 void thinkIteration(int depth) {
@@ -86,13 +117,13 @@ void thinkIteration(int depth) {
   root.target = NO_TARGET;
   root.checkPath = 0;
 
-  snapshot = pos;
+  snapshot.take();
   try {
     rootSearch(depth);
   } catch (const SearchAborted&) {
     // The stop flag is set; the unfinished moves of this iteration are lost.
   }
-  pos = snapshot;
+  snapshot.restore();
 }
 
 int rootSearch(int depth) {

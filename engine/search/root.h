@@ -27,7 +27,8 @@ struct RootState {
 extern RootState rootState;
 
 // Iterations 4, 5, ... up to maxDepth, until one is abandoned. The move to play is then the
-// first of mainResult's variation.
+// first of mainResult's variation; when the first iteration was abandoned before any root
+// move was done, that is the table's move for the root if legal, else the first legal move.
 void iterate(int maxDepth);
 // One iteration; position and ply are restored afterwards whether it finished or not.
 void thinkIteration(int depth);

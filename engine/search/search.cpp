@@ -99,6 +99,17 @@ void clearPv() {
   tree.pvLength.fill(0);
 }
 
+void advanceRootPv() {
+  constexpr int PLAYED = 2;
+  const int length = tree.pvLength[0];
+  if (length <= PLAYED) {
+    tree.pvLength[0] = 0;
+    return;
+  }
+  for (int i = 0; i + PLAYED < length; ++i) tree.pv[0][i] = tree.pv[0][i + PLAYED];
+  tree.pvLength[0] = length - PLAYED;
+}
+
 int extendMove(Move m, int accIn, bool singleReply, bool twoReplies, bool mateThreat, int& newDepth,
                bool& extended) {
   const int p = pos.ply;
@@ -249,7 +260,12 @@ int searchNode(int depth, int alpha, int beta, int flags, int acc) {
   int movesTried = 0;
   bool anyImproved = false;
   Move tried[MAX_MOVES];
-  const bool mayPrune = !pvNode && !inCheckNow && p >= 5;
+  // The material does not change from move to move: asked once.
+  const bool mayPrune = !pvNode && !inCheckNow && p >= 5 && enoughMaterial();
+  // The futility test compares every quiet move with the same parent evaluation: worked out
+  // at the first move that needs it, not once per move.
+  bool parentEvaluated = false;
+  int parentEval = 0;
 
   while (const Move m = pickerNext(picker)) {
     tried[movesTried++] = m;
@@ -265,10 +281,14 @@ int searchNode(int depth, int alpha, int beta, int flags, int acc) {
     }
 
     // futility
-    const bool prunable = mayPrune && !extended && isQuiet(m) && !isAdvancedPawnPush(m) &&
-                          child.inCheck == NOT_IN_CHECK && enoughMaterial();
+    const bool prunable =
+        mayPrune && !extended && isQuiet(m) && !isAdvancedPawnPush(m) && child.inCheck == NOT_IN_CHECK;
     if (prunable && settings.futil && newDepth == 0) {
-      const int e = evaluate();
+      if (!parentEvaluated) {
+        parentEval = evaluate();
+        parentEvaluated = true;
+      }
+      const int e = parentEval;
       if (e + FUTILITY_MARGIN < alpha) {
         ++stats.futil;
         ++nodeCount;

@@ -92,4 +92,8 @@ int extendMove(Move m, int accIn, bool singleReply, bool twoReplies, bool mateTh
 // Clears the principal-variation table.
 void clearPv();
 
+// After the engine's own game move: the root's line loses that move and the expected reply,
+// so the next search starts by following what is left of it.
+void advanceRootPv();
+
 }  // namespace engine

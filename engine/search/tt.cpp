@@ -89,6 +89,11 @@ void ttStore(int flags, int depth, int score, Move move) {
   slot.move = move;
 }
 
+Move ttStoredMove() {
+  const TtEntry& slot = slotOf(pos.keyB);
+  return slot.checkKey == pos.keyA ? slot.move : 0;
+}
+
 void ttMarkGameHistory() {
   const int g = pos.gamePly;
   if (g == 0) return;

@@ -44,6 +44,8 @@ constexpr int TT_HISTORY_DEPTH = 64;
 // move on any key match.
 int ttProbe(int depth, int& alpha, int& beta, Move* move);
 void ttStore(int flags, int depth, int score, Move move);
+// The move stored for the current position, 0 when its slot holds another position.
+Move ttStoredMove();
 // Rewrites the game-history entries from the game record.
 void ttMarkGameHistory();
 

@@ -206,9 +206,11 @@ TEST(Ordering, KillersKeepTheOneWithMoreHits) {
   killerUpdate(c);
   EXPECT_EQ(killers[3].move[1], c);
   EXPECT_EQ(killers[3].move[0], b);
-  setup("4k3/8/8/3n4/4P3/8/8/4K3 w - - 0 1");
+  setup("4k3/8/8/3n4/4P3/8/8/4K3 w - - 0 1");  // a set-up clears the killers
+  pos.ply = 3;
   killerUpdate(parseMoveText("e4d5"));  // captures are no killers
-  EXPECT_EQ(killers[3].move[0], b);
+  EXPECT_EQ(killers[3].move[0], 0u);
+  EXPECT_EQ(killers[3].move[1], 0u);
   pos.ply = 0;
 }
 

@@ -2,9 +2,6 @@
 // through the shared pending input, acted on by the poller, never lost.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <climits>
 
 #include "engine/frame/os_console.h"
@@ -126,37 +123,6 @@ TEST(Time, FixedTimePerMoveStopsTheSearch) {
   EXPECT_TRUE(positionIsOk());
   EXPECT_EQ(pos.ply, 0);
 }
-
-// Standard input replaced by a pipe that already holds what the controller "sent". The
-// controller stays connected until the end of the test, so the input never ends under the
-// search; restored afterwards.
-class InputFromController {
- public:
-  explicit InputFromController(const std::string& content) {
-    int ends[2];
-    if (pipe(ends) != 0) std::abort();
-    // Room for the whole text, so it can be written before anything reads it.
-    if (fcntl(ends[1], F_SETPIPE_SZ, 1 << 20) < static_cast<int>(content.size())) std::abort();
-    if (write(ends[1], content.data(), content.size()) != static_cast<ssize_t>(content.size())) std::abort();
-    writeEnd_ = ends[1];
-    saved_ = dup(STDIN_FILENO);
-    dup2(ends[0], STDIN_FILENO);
-    close(ends[0]);
-    inputReset();
-  }
-  ~InputFromController() {
-    close(writeEnd_);
-    dup2(saved_, STDIN_FILENO);
-    close(saved_);
-    inputReset();
-  }
-  InputFromController(const InputFromController&) = delete;
-  InputFromController& operator=(const InputFromController&) = delete;
-
- private:
-  int writeEnd_ = -1;
-  int saved_ = -1;
-};
 
 void searchInXboardMode(int seconds) {
   setup(MIDDLE_GAME);
