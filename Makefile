@@ -5,7 +5,7 @@ TSAN_DIR  ?= build-tsan
 JOBS      ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_GEN := -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
 
-.PHONY: all build run test deps sanitize tsan fuzz bench soak install clean
+.PHONY: all build run test deps sanitize tsan fuzz bench soak games install clean
 
 all: build
 
@@ -100,3 +100,12 @@ SOAK_TC    ?= 10+0.1
 soak: deps build
 	cmake --build $(BUILD) -j $(JOBS) --target match
 	$(BUILD)/tests/product/match --games $(SOAK_GAMES) --tc $(SOAK_TC) $(BUILD)/run
+
+# By hand: the product against fairymax at fractional increments, and from
+# openings with Black to move (each played with both colours).
+GAMES ?= 10
+games: deps build
+	cmake --build $(BUILD) -j $(JOBS) --target match
+	$(BUILD)/tests/product/match --games $(GAMES) --tc 10+0.6 $(BUILD)/run
+	$(BUILD)/tests/product/match --games $(GAMES) --tc 5+0.5 $(BUILD)/run
+	$(BUILD)/tests/product/match --games $(GAMES) --tc 5+0.5 --openings tests/product/openings/fen_black.txt $(BUILD)/run

@@ -239,7 +239,7 @@ void handleGo(const std::string& line, bool fromPonderhit) {
     limitDepth = depth;
     limitMoveTime = r.movetime;
 
-    if (!fromPonderhit && !again) SendToGui("info depth 1 score cp 1");
+    if (!fromPonderhit) SendToGui("info depth 1 score cp 1");
 
     if (r.ponder) {
       if (ts.opponentTime > 0) {

@@ -122,7 +122,8 @@ TEST(Faults, BrokenDefinitionFiles) {
     if (!c.text.empty()) WriteFile(dir + "/broken.eng", c.text);
     AdapterRun run(dir, "broken.eng");
     run.send("uci");
-    const auto lines = run.readUntil("uciok", 20000);
+    // 16 MB of options: slow under ThreadSanitizer on a busy machine.
+    const auto lines = run.readUntil("uciok", 60000);
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back(), "uciok");
     run.send("isready");

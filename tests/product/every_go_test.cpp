@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <ostream>
 #include <sstream>
 
 #include "harness.h"
@@ -41,6 +42,8 @@ struct Engine {
   // reading of "st", a loose budget that it mostly leaves unspent.
   bool stopsOnRequest = true;
 };
+
+void PrintTo(const Engine& e, std::ostream* os) { *os << e.name; }
 
 struct Answer {
   std::string move;
