@@ -18,9 +18,11 @@ constexpr int LAST_PLY = MAX_PLY - 1;   // a node here returns the static evalua
 constexpr int EXTENSION_PLY = 30;       // no extensions once ply + depth reaches it
 constexpr int ONE_PLY = 16;             // extensions count in sixteenths of a ply
 #ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
-constexpr int POLL_MASK = 0x3FF;        // fuzz builds: commands meet a running search 32 times sooner
+constexpr int POLL_MASK = 0x3FF;        // fuzz builds: commands meet a running search sooner
 #else
-constexpr int POLL_MASK = 0x7FFF;       // input and clock are looked at every 32768 nodes
+// Input and clock are looked at every 4096 nodes, a millisecond or two: a blitz move may
+// have no more than ten. A look costs a clock read and a peek at the pipe.
+constexpr int POLL_MASK = 0xFFF;
 #endif
 
 enum SearchFlags { NULL_OK = 1, ZERO_WINDOW = 2, AFTER_NULL = 4, REDUCED = 8 };

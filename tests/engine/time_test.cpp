@@ -156,9 +156,11 @@ TEST(Polling, CommandsThatEndTheSearchStayPendingForTheCommandLoop) {
       {"quit\n", SEARCH_GOT_EXIT, true, false},
       {"exit\n", SEARCH_GOT_EXIT, true, false},
       {"new\n", SEARCH_GOT_NEW, true, false},
-      {"force\n", 0, true, true},
-      {"undo\n", 0, true, false},
-      {"setboard 8/8/8/8/8/8/8/K1k5 w - - 0 1\n", 0, true, false},
+      // The position or the sides change: the search's move is not wanted.
+      {"force\n", SEARCH_GOT_ABORT, true, true},
+      {"undo\n", SEARCH_GOT_ABORT, true, false},
+      {"remove\n", SEARCH_GOT_ABORT, true, false},
+      {"setboard 8/8/8/8/8/8/8/K1k5 w - - 0 1\n", SEARCH_GOT_ABORT, true, false},
       {"\n\r\n?\n", SEARCH_GOT_STOP, true, false},  // blank lines hide nothing
   };
   for (const Case& c : cases) {

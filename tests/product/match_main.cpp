@@ -1,15 +1,25 @@
 // match: plays a series of games between the product (the run folder's Vornak
 // with its default definition file, i.e. Zelvik) and another engine behind
 // Vornak (a definition file, by default the run folder's engines/fairymax.eng),
-// colours alternating, and reports every failure and the score. The exit
-// status is 1 when any game had a failure, 2 on bad arguments or openings.
+// colours alternating, and reports every failure, the score and the time and
+// depth each player spent per move. The exit status is 1 when any game had a
+// failure, 2 on bad arguments or openings.
 //
 // With --openings, games start from the file's openings (one a line: a FEN
 // with optional "moves ...", or moves from the start position), each played
 // twice so Zelvik has both colours, cycling when there are more games.
 //
-//   match [--games N] [--tc SECONDS+INCREMENT] [--max-plies N] [--no-ponder] [--verbose]
+// With --direct the referee is an xboard GUI instead, and Zelvik plays an
+// xboard program (by default fairymax) with no adapter in between: the
+// engine's own strength and timing, to compare with the product's.
+//
+// --tc is SECONDS+INCREMENT (10+0.1) or MOVES/SECONDS (40/10: the clock gets
+// the base time again after every 40 moves of its player).
+//
+//   match [--games N] [--tc CONTROL] [--max-plies N] [--no-ponder] [--verbose]
 //         [--openings FILE] RUN_DIR [DEFINITION_FILE]
+//   match --direct [--opponent PROGRAM] [other options as above] RUN_DIR
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -25,21 +35,26 @@ namespace {
 namespace fs = std::filesystem;
 
 int Usage() {
-  std::cerr << "usage: match [--games N] [--tc SECONDS+INCREMENT] [--max-plies N] [--no-ponder] [--verbose] "
-               "[--openings FILE] RUN_DIR [DEFINITION_FILE]\n";
+  std::cerr << "usage: match [--games N] [--tc SECONDS+INCREMENT | --tc MOVES/SECONDS] [--max-plies N] "
+               "[--no-ponder] [--verbose] [--openings FILE] RUN_DIR [DEFINITION_FILE]\n"
+               "       match --direct [--opponent PROGRAM] [the options above] RUN_DIR\n"
+               "  --direct: Zelvik against an xboard PROGRAM (default /usr/games/fairymax) over xboard,\n"
+               "            without Vornak; the base time must be whole seconds\n";
   return 2;
 }
 
-// "10+0.1" in seconds, to milliseconds.
-bool ParseClock(const std::string& text, product::TimeControl& tc) {
-  char* end = nullptr;
-  const double base = std::strtod(text.c_str(), &end);
-  double inc = 0;
-  if (*end == '+') inc = std::strtod(end + 1, &end);
-  if (*end != '\0' || base <= 0 || inc < 0 || base > 86400 || inc > 3600) return false;
-  tc.baseMs = static_cast<int>(base * 1000);
-  tc.incMs = static_cast<int>(inc * 1000);
-  return true;
+// A program name without a folder is looked up in PATH, as a shell would.
+std::string FindProgram(const std::string& name) {
+  if (name.find('/') != std::string::npos) return fs::absolute(name).string();
+  const char* path = std::getenv("PATH");
+  std::string folders = path ? path : "";
+  for (std::size_t at = 0; at <= folders.size();) {
+    const std::size_t colon = std::min(folders.find(':', at), folders.size());
+    const std::string candidate = folders.substr(at, colon - at) + "/" + name;
+    if (colon > at && fs::exists(candidate)) return candidate;
+    at = colon + 1;
+  }
+  return name;
 }
 
 product::PlayerSpec Player(const std::string& name, const std::string& runDir, const std::string& eng, bool ponder) {
@@ -54,20 +69,60 @@ product::PlayerSpec Player(const std::string& name, const std::string& runDir, c
   return p;
 }
 
+// Over xboard: Zelvik from its own copy of the run folder, the opponent in an empty folder.
+product::PlayerSpec DirectPlayer(const std::string& name, const std::string& runDir, const std::string& program,
+                                 bool ponder) {
+  product::PlayerSpec p;
+  p.name = name;
+  p.dir = testing_support::MakeTempDir("match");
+  if (program.empty()) {
+    product::CopyRunFolder(runDir, p.dir);
+    p.program = p.dir + "/Zelvik";
+  } else {
+    p.program = program;
+  }
+  p.ponder = ponder;
+  return p;
+}
+
+struct Spent {
+  int moves = 0, movesWithDepth = 0;
+  long long ms = 0, depthSum = 0;
+
+  void add(const product::GameReport& r, int side) {
+    moves += r.timedMoves[side];
+    ms += r.usedMs[side];
+    movesWithDepth += r.movesWithDepth[side];
+    depthSum += r.depthSum[side];
+  }
+  std::string text(const std::string& name) const {
+    char line[160];
+    const long long mean = moves == 0 ? 0 : ms / moves;
+    if (movesWithDepth == 0)
+      std::snprintf(line, sizeof line, "%s %lld ms (no depth)", name.c_str(), mean);
+    else
+      std::snprintf(line, sizeof line, "%s %lld ms (depth %.1f)", name.c_str(), mean,
+                    static_cast<double>(depthSum) / movesWithDepth);
+    return line;
+  }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
   int games = 10;
-  bool ponder = true;
+  bool ponder = true, direct = false;
   product::GameOptions options;
-  std::string runDir, eng, openingsFile;
+  std::string runDir, eng, openingsFile, opponentProgram;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     const bool hasValue = i + 1 < argc;
     if (a == "--games" && hasValue) games = std::atoi(argv[++i]);
     else if (a == "--tc" && hasValue) {
-      if (!ParseClock(argv[++i], options.clock)) return Usage();
-    } else if (a == "--max-plies" && hasValue) options.maxPlies = std::atoi(argv[++i]);
+      if (!product::ParseTimeControl(argv[++i], options.clock)) return Usage();
+    } else if (a == "--direct") direct = true;
+    else if (a == "--opponent" && hasValue) opponentProgram = argv[++i];
+    else if (a == "--max-plies" && hasValue) options.maxPlies = std::atoi(argv[++i]);
     else if (a == "--no-ponder") ponder = false;
     else if (a == "--verbose") options.verbose = true;
     else if (a == "--openings" && hasValue) openingsFile = argv[++i];
@@ -77,14 +132,26 @@ int main(int argc, char** argv) {
     else return Usage();
   }
   if (runDir.empty() || games < 1 || options.maxPlies < 1) return Usage();
+  if (direct ? !eng.empty() || product::XboardLevel(options.clock).empty() : !opponentProgram.empty())
+    return Usage();
   runDir = fs::absolute(runDir).string();
-  if (eng.empty()) eng = runDir + "/engines/fairymax.eng";
-  eng = fs::absolute(eng).string();
-  if (!fs::exists(runDir + "/Vornak") || !fs::exists(eng)) {
-    std::cerr << "match: no " << runDir << "/Vornak or no " << eng << "\n";
-    return 2;
+  std::string opponent;
+  if (direct) {
+    opponentProgram = FindProgram(opponentProgram.empty() ? "/usr/games/fairymax" : opponentProgram);
+    if (!fs::exists(runDir + "/Zelvik") || !fs::exists(opponentProgram)) {
+      std::cerr << "match: no " << runDir << "/Zelvik or no " << opponentProgram << "\n";
+      return 2;
+    }
+    opponent = fs::path(opponentProgram).filename().string();
+  } else {
+    if (eng.empty()) eng = runDir + "/engines/fairymax.eng";
+    eng = fs::absolute(eng).string();
+    if (!fs::exists(runDir + "/Vornak") || !fs::exists(eng)) {
+      std::cerr << "match: no " << runDir << "/Vornak or no " << eng << "\n";
+      return 2;
+    }
+    opponent = fs::path(eng).stem().string();
   }
-  const std::string opponent = fs::path(eng).stem().string();
   // All read before any game, so a typo in the file costs no games.
   std::vector<product::Opening> openings;
   if (!openingsFile.empty()) {
@@ -101,14 +168,20 @@ int main(int argc, char** argv) {
 
   int wins = 0, draws = 0, losses = 0, failedGames = 0;
   product::GameReport total;
+  Spent zelvikSpent, otherSpent;
+  const auto play = direct ? product::PlayXboardGame : product::PlayGame;
   for (int g = 1; g <= games; ++g) {
     const bool zelvikWhite = g % 2 == 1;
     const std::size_t index = openings.empty() ? 0 : (g - 1) / 2 % openings.size();
     const product::Opening opening = openings.empty() ? product::Opening{} : openings[index];
-    product::PlayerSpec zelvik = Player("Zelvik", runDir, "", ponder);
-    product::PlayerSpec other = Player(opponent, runDir, eng, ponder);
-    const product::GameReport r = zelvikWhite ? product::PlayGame(zelvik, other, options, opening)
-                                              : product::PlayGame(other, zelvik, options, opening);
+    product::PlayerSpec zelvik =
+        direct ? DirectPlayer("Zelvik", runDir, "", ponder) : Player("Zelvik", runDir, "", ponder);
+    product::PlayerSpec other =
+        direct ? DirectPlayer(opponent, runDir, opponentProgram, ponder) : Player(opponent, runDir, eng, ponder);
+    const product::GameReport r =
+        zelvikWhite ? play(zelvik, other, options, opening) : play(other, zelvik, options, opening);
+    zelvikSpent.add(r, zelvikWhite ? 0 : 1);
+    otherSpent.add(r, zelvikWhite ? 1 : 0);
     const double points = zelvikWhite ? r.whitePoints() : 1 - r.whitePoints();
     if (points == 1) ++wins;
     else if (points == 0) ++losses;
@@ -136,5 +209,6 @@ int main(int argc, char** argv) {
               "processes left running %d, bad exits %d\n",
               total.illegalMoves, total.illegalPonders, total.forfeits, total.hangs, total.crashes,
               total.leftRunning, total.badExits);
+  std::printf("mean time per move: %s, %s\n", zelvikSpent.text("Zelvik").c_str(), otherSpent.text(opponent).c_str());
   return failedGames == 0 ? 0 : 1;
 }

@@ -3,6 +3,8 @@
 // both clocks, ponders the way GUIs do (go ponder, then ponderhit or stop),
 // and reports every way a player can fail: an illegal move or ponder move, a
 // lost clock, a hang, a crash, or a process left behind after "quit".
+// The same referee also acts as an xboard GUI for two xboard engines, so the
+// engine can be measured without the adapter in between.
 #pragma once
 
 #include <string>
@@ -21,16 +23,25 @@ bool InsufficientMaterial(const adapter::Board& board);
 struct PlayerSpec {
   std::string name;                  // for reports
   std::string dir;                   // working folder
-  std::string program;               // path of the UCI program
+  std::string program;               // path of the UCI (or xboard) program
   std::string argument;              // one optional argument (a definition file)
-  std::vector<std::string> options;  // "setoption ..." lines sent after uciok
-  bool ponder = false;               // the GUI ponders with this player
+  std::vector<std::string> options;  // "setoption ..." lines sent after uciok (UCI only)
+  bool ponder = false;               // the GUI ponders with this player ("hard" over xboard)
 };
 
 struct TimeControl {
   int baseMs = 10000;
   int incMs = 100;
+  int movesPerPeriod = 0;  // when set, baseMs is added after every that many moves of a player, no increment
 };
+
+// "SECONDS+INCREMENT" (10+0.1, 60) or "MOVES/SECONDS" (40/10), as the match
+// tool takes it; false when the text does not read.
+bool ParseTimeControl(const std::string& text, TimeControl& out);
+
+// The xboard "level" line of a time control ("level 0 0:10 0.1", "level 40 5 0");
+// empty when the base time is not whole seconds, which "level" cannot say.
+std::string XboardLevel(const TimeControl& tc);
 
 struct GameReport {
   std::string result;  // "1-0", "0-1", "1/2-1/2", or "*" when the game broke off
@@ -46,6 +57,12 @@ struct GameReport {
   int badExits = 0;         // a non-zero exit status or no exit at all
   int infoWithScorePv = 0;  // "info" lines carrying a score and a pv
   int ponderHits = 0;
+  // Per colour, White first: the engines' moves and the clock time they took,
+  // and the depth of each move's last thinking line, for the moves that had one.
+  int timedMoves[2] = {0, 0};
+  long long usedMs[2] = {0, 0};
+  int movesWithDepth[2] = {0, 0};
+  long long depthSum[2] = {0, 0};
   std::vector<std::string> problems;  // one text per failure, for the log of a test
 
   // White's points: 1, 0.5 or 0 (and 0.5 for a broken-off game).
@@ -88,5 +105,13 @@ bool LegalAfter(const std::string& fen, const std::string& moves, const std::str
 // opening position moves first, and the clocks run from that first move.
 GameReport PlayGame(const PlayerSpec& white, const PlayerSpec& black, const GameOptions& options,
                     const Opening& opening = {});
+
+// The same game between two xboard engines, driven as xboard drives them:
+// features, "new", "easy" or "hard", "level", "post", then "time" and "otim"
+// before each move, "go" for the engine that moves first. An opening goes in
+// force mode, by "setboard" where the engine offers it, else by "edit" (which
+// cannot say the castling rights or the en-passant square).
+GameReport PlayXboardGame(const PlayerSpec& white, const PlayerSpec& black, const GameOptions& options,
+                          const Opening& opening = {});
 
 }  // namespace product
