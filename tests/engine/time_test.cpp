@@ -115,7 +115,7 @@ TEST(Time, FixedTimePerMoveStopsTheSearch) {
   iterate(DEEPEST_ITERATION);
   const double seconds = double(performanceCounter() - start) / double(performanceFrequency());
   EXPECT_GE(seconds, 1.9);
-  // Generous: the clock is looked at every 32768 nodes, which can take seconds in a
+  // Generous: the clock is looked at every 4096 nodes, which can take a long time in a
   // sanitizer build on a busy machine.
   EXPECT_LT(seconds, DEPTH_CUT ? 30.0 : 5.0);
   EXPECT_EQ(tree.stopFlag, 1);

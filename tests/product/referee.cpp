@@ -256,6 +256,40 @@ struct Best {
 
 void problem(GameReport& r, const std::string& text) { r.problems.push_back(text); }
 
+// The mover's clock pays for the move; false, with the loss recorded, when its flag fell.
+bool chargeClock(GameReport& r, int side, const std::string& name, int& clockMs, int used, const GameOptions& options) {
+  clockMs -= used;
+  if (clockMs >= -options.clockSlackMs) return true;
+  ++r.forfeits;
+  problem(r, name + " loses on time (" + std::to_string(clockMs) + " ms) after: " + r.moves);
+  r.result = side == 0 ? "0-1" : "1-0";
+  r.reason = name + " lost on time";
+  return false;
+}
+
+// A move that came in time: credited and recorded, judged, played. False when the game is
+// over, by an illegal move (recorded as a loss) or by the rules.
+bool playJudgedMove(GameReport& r, adapter::Board& board, std::map<std::string, int>& seen, int side,
+                    const std::string& name, const std::string& move, int used, int depth, int& clockMs,
+                    int& moved, const GameOptions& options) {
+  creditClock(clockMs, moved, options.clock);
+  recordMove(r, side, used, depth);
+  adapter::MoveRecord m;
+  if (!FindLegalMove(board, move, m)) {
+    ++r.illegalMoves;
+    problem(r, name + " plays the illegal \"" + move + "\" after: " + r.moves);
+    r.result = side == 0 ? "0-1" : "1-0";
+    r.reason = name + " played an illegal move";
+    return false;
+  }
+  board.playMove(m, false);
+  ++seen[positionKey(board)];
+  r.moves += (r.moves.empty() ? "" : " ") + move;
+  ++r.plies;
+  if (options.verbose) std::cout << r.plies << ". " << name << " " << move << " (" << used << " ms)\n";
+  return !gameOver(board, seen, r);
+}
+
 bool hasScoreAndPv(const std::string& line) {
   return startsWith(line, "info ") && line.find(" score ") != std::string::npos &&
          line.find(" pv ") != std::string::npos;
@@ -522,32 +556,10 @@ GameReport PlayGame(const PlayerSpec& white, const PlayerSpec& black, const Game
       r.reason = name + (best.closed ? " crashed" : " hung");
       break;
     }
-    mover.clockMs -= used;
-    if (mover.clockMs < -options.clockSlackMs) {
-      ++r.forfeits;
-      problem(r, name + " loses on time (" + std::to_string(mover.clockMs) + " ms) after: " + r.moves);
-      r.result = side == 0 ? "0-1" : "1-0";
-      r.reason = name + " lost on time";
+    if (!chargeClock(r, side, name, mover.clockMs, used, options)) break;
+    if (!playJudgedMove(r, board, seen, side, name, best.move, used, best.depth, mover.clockMs, mover.moved, options))
       break;
-    }
-    creditClock(mover.clockMs, mover.moved, tc);
-    recordMove(r, side, used, best.depth);
-
-    adapter::MoveRecord m;
-    if (!FindLegalMove(board, best.move, m)) {
-      ++r.illegalMoves;
-      problem(r, name + " plays the illegal \"" + best.move + "\" after: " + r.moves);
-      r.result = side == 0 ? "0-1" : "1-0";
-      r.reason = name + " played an illegal move";
-      break;
-    }
-    board.playMove(m, false);
-    ++seen[positionKey(board)];
-    r.moves += (r.moves.empty() ? "" : " ") + best.move;
     lastMove = best.move;
-    ++r.plies;
-    if (options.verbose) std::cout << r.plies << ". " << name << " " << best.move << " (" << used << " ms)\n";
-    if (gameOver(board, seen, r)) break;
 
     adapter::MoveRecord reply;
     if (!best.ponder.empty() && !FindLegalMove(board, best.ponder, reply)) {
@@ -927,37 +939,16 @@ GameReport PlayXboardGame(const PlayerSpec& white, const PlayerSpec& black, cons
       r.reason = name + (reply.closed ? " crashed" : " hung");
       break;
     }
-    mover.clockMs -= used;
-    if (mover.clockMs < -options.clockSlackMs) {
-      ++r.forfeits;
-      problem(r, name + " loses on time (" + std::to_string(mover.clockMs) + " ms) after: " + r.moves);
-      r.result = side == 0 ? "0-1" : "1-0";
-      r.reason = name + " lost on time";
-      break;
-    }
+    if (!chargeClock(r, side, name, mover.clockMs, used, options)) break;
     if (reply.resigns) {
       r.result = side == 0 ? "0-1" : "1-0";
       r.reason = name + " resigned";
       break;
     }
-    creditClock(mover.clockMs, mover.moved, tc);
-    recordMove(r, side, used, reply.depth);
-
-    adapter::MoveRecord m;
-    if (!FindLegalMove(board, reply.move, m)) {
-      ++r.illegalMoves;
-      problem(r, name + " plays the illegal \"" + reply.move + "\" after: " + r.moves);
-      r.result = side == 0 ? "0-1" : "1-0";
-      r.reason = name + " played an illegal move";
-      break;
-    }
-    board.playMove(m, false);
-    ++seen[positionKey(board)];
-    r.moves += (r.moves.empty() ? "" : " ") + reply.move;
-    unsent = reply.move;
-    ++r.plies;
-    if (options.verbose) std::cout << r.plies << ". " << name << " " << reply.move << " (" << used << " ms)\n";
-    if (gameOver(board, seen, r)) break;
+    const bool goesOn =
+        playJudgedMove(r, board, seen, side, name, reply.move, used, reply.depth, mover.clockMs, mover.moved, options);
+    if (r.illegalMoves == 0 || goesOn) unsent = reply.move;
+    if (!goesOn) break;
   }
   // As xboard does: the opponent sees the last move, then both hear the result.
   if (!unsent.empty()) players[board.sideToMove].process->send(moveLine(players[board.sideToMove], unsent));
