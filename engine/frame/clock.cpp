@@ -40,9 +40,11 @@ int saturatedInt(long long value) { return static_cast<int>(std::clamp<long long
 std::int64_t clockMs() { return static_cast<std::int64_t>(timeControl.engineClock) * 10; }
 
 std::int64_t ticksFromMs(std::int64_t ms) {
-  // Budgets run up to years; the product stays far inside 64 bits after the clamp.
+  // Budgets run up to years: whole seconds and the rest apart, so that no product leaves
+  // 64 bits whatever the counter's frequency.
   ms = std::clamp<std::int64_t>(ms, 0, std::int64_t{1} << 40);
-  return ms * searchClock.frequency / 1000;
+  const std::int64_t f = searchClock.frequency;
+  return ms / 1000 * f + ms % 1000 * f / 1000;
 }
 
 // Past the deadline, but the search asked for more and has not used half the budget again.
