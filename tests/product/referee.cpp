@@ -256,6 +256,39 @@ struct Best {
 
 void problem(GameReport& r, const std::string& text) { r.problems.push_back(text); }
 
+// The board at the opening's end, its moves in the report; false, with the reason
+// recorded, when the opening does not read.
+bool startFromOpening(const Opening& opening, adapter::Board& board, std::map<std::string, int>& seen,
+                      std::string& fen, GameReport& r) {
+  std::string error;
+  if (!setUp(opening, board, seen, fen, error)) {
+    r.reason = "the opening does not read";
+    problem(r, "the opening does not read: " + error);
+    return false;
+  }
+  r.moves = opening.moves;
+  return true;
+}
+
+// "quit": the player must end with status 0 and leave none of its processes behind.
+void quitAndCheck(XboardChild& process, const std::string& name, const std::vector<int>& children, GameReport& r) {
+  process.send("quit");
+  int status = -1;
+  if (!process.waitExit(QUIT_MS, &status)) {
+    ++r.badExits;
+    problem(r, name + " does not end on quit");
+  } else if (status != 0) {
+    ++r.badExits;
+    problem(r, name + " ends with status " + std::to_string(status));
+  }
+  for (const int child : children)
+    if (testing_support::WaitFor([&] { return !testing_support::ProcessRunning(child); }, 2000) == false) {
+      ++r.leftRunning;
+      problem(r, name + " leaves process " + std::to_string(child) + " running");
+      testing_support::KillHard(child);
+    }
+}
+
 // The mover's clock pays for the move; false, with the loss recorded, when its flag fell.
 bool chargeClock(GameReport& r, int side, const std::string& name, int& clockMs, int used, const GameOptions& options) {
   clockMs -= used;
@@ -359,21 +392,7 @@ void endPlayer(Player& p, GameReport& r) {
     readBest(p, STOP_MS, r);
     p.pondering = false;
   }
-  p.process->send("quit");
-  int status = -1;
-  if (!p.process->waitExit(QUIT_MS, &status)) {
-    ++r.badExits;
-    problem(r, name + " does not end on quit");
-  } else if (status != 0) {
-    ++r.badExits;
-    problem(r, name + " ends with status " + std::to_string(status));
-  }
-  for (const int child : p.children)
-    if (testing_support::WaitFor([&] { return !testing_support::ProcessRunning(child); }, 2000) == false) {
-      ++r.leftRunning;
-      problem(r, name + " leaves process " + std::to_string(child) + " running");
-      testing_support::KillHard(child);
-    }
+  quitAndCheck(*p.process, name, p.children, r);
 }
 
 }  // namespace
@@ -491,13 +510,8 @@ GameReport PlayGame(const PlayerSpec& white, const PlayerSpec& black, const Game
   r.result = "*";
   adapter::Board board;
   std::map<std::string, int> seen;
-  std::string fen, error;
-  if (!setUp(opening, board, seen, fen, error)) {
-    r.reason = "the opening does not read";
-    problem(r, "the opening does not read: " + error);
-    return r;
-  }
-  r.moves = opening.moves;
+  std::string fen;
+  if (!startFromOpening(opening, board, seen, fen, r)) return r;
   const TimeControl& tc = options.clock;
   Player players[2];
   if (!startPlayer(players[0], white, tc, r) || !startPlayer(players[1], black, tc, r)) {
@@ -843,21 +857,7 @@ void endXboard(XboardPlayer& p, GameReport& r) {
   if (!p.process || !p.process->started()) return;
   const std::string& name = p.setup->name;
   if (r.result != "*") p.process->send("result " + r.result + " {" + r.reason + "}");
-  p.process->send("quit");
-  int status = -1;
-  if (!p.process->waitExit(QUIT_MS, &status)) {
-    ++r.badExits;
-    problem(r, name + " does not end on quit");
-  } else if (status != 0) {
-    ++r.badExits;
-    problem(r, name + " ends with status " + std::to_string(status));
-  }
-  for (const int child : p.children)
-    if (testing_support::WaitFor([&] { return !testing_support::ProcessRunning(child); }, 2000) == false) {
-      ++r.leftRunning;
-      problem(r, name + " leaves process " + std::to_string(child) + " running");
-      testing_support::KillHard(child);
-    }
+  quitAndCheck(*p.process, name, p.children, r);
 }
 
 }  // namespace
@@ -868,13 +868,8 @@ GameReport PlayXboardGame(const PlayerSpec& white, const PlayerSpec& black, cons
   r.result = "*";
   adapter::Board board;
   std::map<std::string, int> seen;
-  std::string fen, error;
-  if (!setUp(opening, board, seen, fen, error)) {
-    r.reason = "the opening does not read";
-    problem(r, "the opening does not read: " + error);
-    return r;
-  }
-  r.moves = opening.moves;
+  std::string fen;
+  if (!startFromOpening(opening, board, seen, fen, r)) return r;
   const TimeControl& tc = options.clock;
   XboardPlayer players[2];
   const bool fromStart = fen.empty() && opening.moves.empty();
