@@ -237,21 +237,21 @@ Move pickerNext(MovePicker& mp) {
     }
     case STAGE_LISTED:
       if (mp.index < mp.listedCount) return mp.listed[mp.index++];
-      loadList(mp, generateCaptures);
-      sortByScore(mp.moves, mp.scores);
+      mp.count = static_cast<int>(generateCaptures(mp.moves) - mp.moves);
+      scoreCapturesLazily(mp.moves, mp.scores, mp.exact, mp.count);
       mp.stage = STAGE_GOOD_CAPTURES;
       [[fallthrough]];
     case STAGE_GOOD_CAPTURES:
-      while (mp.index < mp.count) {
-        if (mp.scores[mp.index] < GOOD_CAPTURE_SCORE) {
-          // The losing captures wait until every quiet move has had its turn.
-          while (mp.index < mp.count) mp.deferred[mp.deferredCount++] = mp.moves[mp.index++];
-          break;
-        }
-        const Move m = mp.moves[mp.index++];
+      while (const Move m = takeGoodCapture(mp.moves, mp.scores, mp.exact, mp.count)) {
         if (m == mp.pvMove || m == mp.ttMove || !isLegal(m)) continue;
         return m;
       }
+      // The losing captures wait, in score order, until every quiet move has had its turn.
+      for (int i = 0; i < mp.count; ++i)
+        if (!mp.exact[i]) mp.scores[i] = exchangeScore(mp.moves[i]);
+      mp.moves[mp.count] = 0;
+      sortByScore(mp.moves, mp.scores);
+      for (int i = 0; i < mp.count; ++i) mp.deferred[mp.deferredCount++] = mp.moves[i];
       mp.count = 0;
       for (Move k : mp.killers)
         if (k && isSemiLegal(k, mp.inCheck)) mp.moves[mp.count++] = k;
@@ -337,6 +337,35 @@ int orderingScoreBound(Move m, bool& exact) {
 }
 
 int exchangeScore(Move m) { return staticExchange(m) + GOOD_CAPTURE_SCORE; }
+
+void scoreCapturesLazily(const Move* moves, int* scores, bool* exact, int n) {
+  for (int i = 0; i < n; ++i) scores[i] = orderingScoreBound(moves[i], exact[i]);
+}
+
+Move takeGoodCapture(Move* moves, int* scores, bool* exact, int& left) {
+  while (left > 0) {
+    int bestIndex = 0;
+    for (int i = 1; i < left; ++i)
+      if (scores[i] > scores[bestIndex]) bestIndex = i;
+    if (!exact[bestIndex]) {
+      // Its bound led: the real score decides, and the choice is made again.
+      scores[bestIndex] = exchangeScore(moves[bestIndex]);
+      exact[bestIndex] = true;
+      continue;
+    }
+    if (scores[bestIndex] < GOOD_CAPTURE_SCORE) return 0;
+    const Move m = moves[bestIndex];
+    // Out of the running, keeping the order of the rest.
+    --left;
+    for (int i = bestIndex; i < left; ++i) {
+      moves[i] = moves[i + 1];
+      scores[i] = scores[i + 1];
+      exact[i] = exact[i + 1];
+    }
+    return m;
+  }
+  return 0;
+}
 
 void selectBest(Move* moves, int* scores) {
   int best = 0;

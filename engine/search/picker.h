@@ -34,6 +34,7 @@ constexpr std::array<int, 13> PIECE_VALUE = {100, 300, 300, 500, 900, 30000, 0, 
 struct MovePicker {
   Move moves[MAX_MOVES + 1];
   int scores[MAX_MOVES + 1];
+  bool exact[MAX_MOVES + 1];  // captures: the score is worked out, not just a bound
   Move deferred[MAX_MOVES + 1];
   int deferredCount;
   int count;    // moves in `moves`
@@ -57,6 +58,12 @@ void scoreMoves(const Move* moves, int* scores);
 int orderingScoreBound(Move m, bool& exact);
 // That exchange score.
 int exchangeScore(Move m);
+// Bounds for the first n captures, exact set where the bound is the score.
+void scoreCapturesLazily(const Move* moves, int* scores, bool* exact, int n);
+// Takes out of the first `left` captures the one a stable descending sort by score would put
+// first, and returns it; 0 when that one would lose material. Most nodes cut off early, so an
+// exchange is worked out only once its move could be the next one.
+Move takeGoodCapture(Move* moves, int* scores, bool* exact, int& left);
 // Swaps the highest-scored move of the zero-ended list to the front.
 void selectBest(Move* moves, int* scores);
 // Stable, descending.

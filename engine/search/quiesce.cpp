@@ -72,32 +72,11 @@ int quiescence(int alpha, int beta, int checkPlies) {
     alpha = standPat;
   }
 
-  // captures that win or hold material, best score first and in generation order among
-  // equals; most nodes cut off early, so an exchange is worked out only once its move could
-  // be the next one
-  const int n = static_cast<int>(generateCaptures(moves) - moves);
+  // captures that win or hold material, best score first and in generation order among equals
+  int left = static_cast<int>(generateCaptures(moves) - moves);
   bool exact[MAX_MOVES];
-  for (int i = 0; i < n; ++i) scores[i] = orderingScoreBound(moves[i], exact[i]);
-  int left = n;
-  while (left > 0) {
-    int bestIndex = 0;
-    for (int i = 1; i < left; ++i)
-      if (scores[i] > scores[bestIndex]) bestIndex = i;
-    if (!exact[bestIndex]) {
-      // Its bound led: the real score decides, and the choice is made again.
-      scores[bestIndex] = exchangeScore(moves[bestIndex]);
-      exact[bestIndex] = true;
-      continue;
-    }
-    if (scores[bestIndex] < GOOD_CAPTURE_SCORE) break;
-    const Move m = moves[bestIndex];
-    // Out of the running, keeping the order of the rest.
-    --left;
-    for (int i = bestIndex; i < left; ++i) {
-      moves[i] = moves[i + 1];
-      scores[i] = scores[i + 1];
-      exact[i] = exact[i + 1];
-    }
+  scoreCapturesLazily(moves, scores, exact, left);
+  while (const Move m = takeGoodCapture(moves, scores, exact, left)) {
     if (!isLegal(m)) continue;
     child.inCheck = CHECK_UNKNOWN;
     if (tryMove(m, best, alpha, beta, checkPlies)) return best;

@@ -314,6 +314,7 @@ int searchNode(int depth, int alpha, int beta, int flags, int acc) {
     }
 
     makeMove(m);
+    ttPrefetch(pos.keyB);
 
     // reductions
     bool reduced = false;

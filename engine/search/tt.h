@@ -27,6 +27,9 @@ constexpr int MAX_HASH_EXPONENT = 26;
 extern TtEntry* ttTable;
 extern std::uint32_t ttMask;
 
+// Asks for the slot of a position about to be probed, so that the probe need not wait on memory.
+inline void ttPrefetch(std::uint32_t keyB) { __builtin_prefetch(&ttTable[keyB & ttMask]); }
+
 // Allocates entries + TT_SPARE_SLOTS slots (entries 0 or a power of two); false if the
 // memory is not there.
 [[nodiscard]] bool ttAllocate(std::uint64_t entries);

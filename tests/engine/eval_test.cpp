@@ -2,6 +2,8 @@
 // the quick evaluation's cannot-win rows and the fifty-move fade.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "engine/frame/settings.h"
 #include "engine/frame/stats.h"
 #include "engine/search/attacks.h"
@@ -238,8 +240,30 @@ TEST(Evaluation, PawnTableHitAfterAPieceMove) {
   EXPECT_EQ(stats.pawnEval, 2u);
   EXPECT_EQ(stats.pawnEvalHit, 1u);
   ASSERT_TRUE(takeBackGameMove());
+  evalCacheClear();  // or the position's memo answers without the pawn table
   EXPECT_EQ(evaluate(), before);
   EXPECT_EQ(stats.pawnEvalHit, 2u);
+}
+
+TEST(Evaluation, APositionMetAgainGetsTheSameScoreAndOtherCastlingRightsAFreshOne) {
+  // The keys leave the rights out, and a side that can still castle neither way loses a little.
+  // Each FEN is evaluated twice in a row, so the second answer comes from what the first left.
+  const char* const fens[] = {
+      "r1bqk2r/pppp1ppp/2n2n2/2b1p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 5",
+      "r1bqk2r/pppp1ppp/2n2n2/2b1p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w kq - 4 5",
+      "r1bqk2r/pppp1ppp/2n2n2/2b1p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 5",
+  };
+  std::vector<int> scores;
+  for (const char* fen : fens) {
+    setup(fen);
+    EvalTerms terms;
+    const int fresh = evaluate(terms);
+    EXPECT_EQ(evaluate(), fresh) << fen;
+    EXPECT_EQ(evaluate(), fresh) << fen;
+    scores.push_back(fresh);
+  }
+  EXPECT_LT(scores[1], scores[0]);
+  EXPECT_EQ(scores[2], scores[0]);
 }
 
 TEST(Evaluation, CacheCountsOneHitForTheSamePositionTwice) {
