@@ -12,7 +12,8 @@ all: build
 # Packages the test suite needs; installed only when missing (machines run as root).
 deps:
 	@missing=""; \
-	for p in cmake g++ libgtest-dev fairymax stockfish gnuchess phalanx; do \
+	for p in cmake g++ libgtest-dev fairymax stockfish gnuchess phalanx sjeng hoichess \
+	         xboard polyglot xvfb xauth; do \
 	  dpkg -s $$p >/dev/null 2>&1 || missing="$$missing $$p"; \
 	done; \
 	if [ -n "$$missing" ]; then \
@@ -93,13 +94,25 @@ bench: build
 	$(BUILD)/run/Zelvik bench
 	$(BUILD)/bench/adapter_bench $(BUILD)/run $(BENCH_RUNS)
 
-# A long series of games, by hand: the product against fairymax behind Vornak,
-# colours alternating; prints each game, the failures (all must be 0) and the score.
-SOAK_GAMES ?= 200
-SOAK_TC    ?= 10+0.1
+# A long series of games, by hand: the product against an engine behind Vornak (SOAK_OPPONENT,
+# the name of a definition file in engines/), colours alternating, half of the games from
+# move-list openings and half from positions with Black to move; prints each game, the
+# failures (all must be 0) and the score.
+SOAK_GAMES    ?= 200
+SOAK_TC       ?= 10+0.1
+SOAK_OPPONENT ?= fairymax
+OPENINGS      := tests/product/openings
 soak: deps build
 	cmake --build $(BUILD) -j $(JOBS) --target match
-	$(BUILD)/tests/product/match --games $(SOAK_GAMES) --tc $(SOAK_TC) $(BUILD)/run
+	@test -f $(BUILD)/run/engines/$(SOAK_OPPONENT).eng || { echo "no engines/$(SOAK_OPPONENT).eng"; exit 2; }
+	@status=0; \
+	for series in "$$(( ($(SOAK_GAMES) + 1) / 2 )) moves.txt" "$$(( $(SOAK_GAMES) / 2 )) fen_black.txt"; do \
+	  set -- $$series; [ "$$1" -gt 0 ] || continue; \
+	  echo "$(BUILD)/tests/product/match --games $$1 --tc $(SOAK_TC) --openings $(OPENINGS)/$$2 ..."; \
+	  $(BUILD)/tests/product/match --games $$1 --tc $(SOAK_TC) --openings $(OPENINGS)/$$2 \
+	    $(BUILD)/run $(BUILD)/run/engines/$(SOAK_OPPONENT).eng || status=1; \
+	done; \
+	exit $$status
 
 # By hand: the product against fairymax at fractional increments, and from
 # openings with Black to move (each played with both colours).
