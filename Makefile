@@ -5,7 +5,7 @@ TSAN_DIR  ?= build-tsan
 JOBS      ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_GEN := -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
 
-.PHONY: all build run test deps sanitize tsan fuzz bench soak games install clean
+.PHONY: all build run test deps sanitize tsan fuzz bench soak games install package clean
 
 all: build
 
@@ -33,6 +33,10 @@ run: build
 PREFIX ?= /usr/local
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
+
+# A Debian package (.deb in build/package/) of what `make install` installs, under /usr.
+package: build
+	cd $(BUILD) && cpack -G DEB
 
 test: deps build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
