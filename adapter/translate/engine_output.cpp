@@ -302,6 +302,12 @@ void RuleResult(const std::string& line, const std::string& word) {
     SendToGui("info string " + line);
     return;
   }
+  // A finished game being analysed: the analysis goes on until the GUI's
+  // stop, which must still end it with "exit" and get its bestmove.
+  if (ts.searchState == SEARCH_ANALYSING) {
+    SendToGui("info string " + line);
+    return;
+  }
   ts.statusRequests = 0;
   SendToGui("info string " + line);
   if (word == "1/2-1/2") {

@@ -328,6 +328,22 @@ TEST(Translation, ResignAndResults) {
       EXPECT_EQ(got.back(), c.result);
     }
   }
+  // A result in analysis (a mated position) ends neither the analysis nor the
+  // engine's game: stop still gets "exit" and a bestmove, and the next search a move.
+  {
+    Session a("result-analysis", std::string(PLAIN) + "on analyze: 1-0 {White mates}\non go: move e7e5\n");
+    a.send("position startpos moves e2e4");
+    a.send("go infinite");
+    EXPECT_EQ(a.gui("info string"), "info string 1-0 {White mates}");
+    a.send("stop");
+    EXPECT_EQ(a.gui("bestmove"), "bestmove a7a6");
+    const Lines got = a.engineLines();
+    EXPECT_NE(std::find(got.begin(), got.end(), "exit"), got.end());
+    EXPECT_EQ(std::find(got.begin(), got.end(), "result 1-0"), got.end());
+    a.send("position startpos moves e2e4");
+    a.send("go wtime 60000 btime 60000");
+    EXPECT_EQ(a.gui("bestmove"), "bestmove e7e5");
+  }
   // After a draw claim the engine's game starts afresh.
   Session s("draw-claim", std::string(PLAIN) + "on go: 1/2-1/2 {Draw}\n");
   s.send("position startpos");

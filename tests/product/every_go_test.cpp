@@ -38,8 +38,9 @@ struct Engine {
   const char* definition;  // in the run folder's engines/, or empty for Zelvik
   const char* binary;      // must be installed, or empty
   std::vector<const char*> dialects;
-  // Reads "?" while it searches. Fairy-Max does not: it keeps to its own
-  // reading of "st", a loose budget that it mostly leaves unspent.
+  // Reads "?" while it searches. Fairy-Max and HoiChess do not: they keep to
+  // their own reading of "st" (Fairy-Max's a loose budget that it mostly
+  // leaves unspent).
   bool stopsOnRequest = true;
 };
 
@@ -173,7 +174,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(Engine{"zelvik", "", "", {"setboard"}},
                     Engine{"fairymax", "fairymax.eng", "/usr/games/fairymax", {"edit"}, false},
                     Engine{"gnuchess", "gnuchess.eng", "/usr/games/gnuchess", {"setboard"}},
-                    Engine{"phalanx", "phalanx.eng", "/usr/games/phalanx", {"setboard"}}),
+                    Engine{"phalanx", "phalanx.eng", "/usr/games/phalanx", {"setboard"}},
+                    Engine{"sjeng", "sjeng.eng", "/usr/games/sjeng", {"setboard"}},
+                    Engine{"hoichess", "hoichess.eng", "/usr/games/hoichess", {"setboard"}, false}),
     [](const testing::TestParamInfo<Engine>& param) { return std::string(param.param.name); });
 
 // What the GUI sees of Zelvik's mate scores: full moves to mate, from the side to move.

@@ -102,7 +102,7 @@ TEST_P(ShippedDefinition, PlaysACompleteGame) {
   ExpectClean(PlayGame(other, zelvik, GAME), name + " - Zelvik");
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, ShippedDefinition, testing::Values("fairymax", "gnuchess", "phalanx"));
+INSTANTIATE_TEST_SUITE_P(Engines, ShippedDefinition, testing::Values("fairymax", "gnuchess", "phalanx", "sjeng", "hoichess"));
 
 // Opening lines as the match tool reads them; a bad one must stop it before any game.
 TEST(Openings, LinesReadOrAreRefused) {
