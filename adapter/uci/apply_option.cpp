@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <string_view>
 
-#include "adapter/runtime/adapter_main.h"
 #include "adapter/runtime/data_files.h"
 #include "adapter/runtime/engine_process.h"
 #include "adapter/runtime/log.h"

@@ -2,7 +2,6 @@
 
 namespace adapter {
 
-Options opt;
 std::vector<ExtraOption> extraOptions;
 VisibleList visibleList;
 std::vector<std::string> PendingEngineCommands;

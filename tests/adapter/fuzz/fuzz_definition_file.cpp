@@ -4,10 +4,10 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "adapter/runtime/engine_process.h"
 #include "adapter/uci/announce.h"
 #include "adapter/uci/apply_option.h"
 #include "adapter/uci/definition_file.h"
+#include "adapter/uci/engine_session.h"
 #include "adapter/uci/options.h"
 #include "adapter_fuzz_support.h"
 #include "tests/fuzz_folder.h"

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string>
 
-#include "adapter/runtime/engine_process.h"
 #include "adapter/runtime/text.h"
 #include "adapter/uci/apply_option.h"
+#include "adapter/uci/engine_session.h"
 #include "adapter/uci/options.h"
 #include "adapter_fuzz_support.h"
 #include "tests/fuzz_folder.h"
