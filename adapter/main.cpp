@@ -20,6 +20,7 @@
 #include "adapter/uci/definition_file.h"
 #include "adapter/uci/dispatcher.h"
 #include "adapter/uci/engine_session.h"
+#include "adapter/uci/options.h"
 
 namespace adapter {
 
@@ -56,6 +57,7 @@ std::string WaitLoop() {
 
 // Start-up, wait loop and shutdown; returns the exit status.
 int RunAdapter(int argc, char** argv) {
+  ResetOptions();
   IgnoreBrokenPipeSignal();
   WatchTerminationSignals([](int sig) {
     terminationSignal = sig;

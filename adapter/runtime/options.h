@@ -1,5 +1,9 @@
 // The adapter's option values, read by every layer: the GUI reader writes
 // them, every thread reads them, so numbers are atomics and texts are locked.
+// Each option's name, type, default and range, and how a value from the GUI
+// is kept, are its row in the option table (uci/options); the table's
+// ResetOptions puts the defaults in at start-up, and until then every field
+// is zero or empty.
 #pragma once
 #include <atomic>
 #include <mutex>
@@ -12,7 +16,6 @@ inline constexpr const char* EMPTY_TEXT = "<empty>";
 
 class TextValue {
  public:
-  explicit TextValue(std::string initial = {}) : value_(std::move(initial)) {}
   std::string get() const {
     std::lock_guard<std::mutex> g(m_);
     return value_;
@@ -36,37 +39,37 @@ enum EditMode { EDIT_SETBOARD = 0, EDIT_EDIT = 1, EDIT_CB = 2 };
 enum LevelExtendMode { EXTEND_PROGRESSIVE = 0, EXTEND_STRICT = 1, EXTEND_FAILSAFE = 2, EXTEND_NONE = 3 };
 
 struct Options {
-  TextValue Program{EMPTY_TEXT};
-  TextValue InitString{EMPTY_TEXT};
-  TextValue HashCommand{EMPTY_TEXT};
-  TextValue HashFormula{""};
-  std::atomic<int> Hash{2};
-  std::atomic<bool> HashOnCommandline{false};
-  std::atomic<int> InitTime{2};
-  std::atomic<int> Delay{0};
-  std::atomic<int> MateScore{0};
-  std::atomic<int> LevelType{1};
-  std::atomic<int> SlowDown{1};
-  std::atomic<int> Edit{EDIT_SETBOARD};
-  std::atomic<bool> Ponder{true};
-  std::atomic<bool> OwnBook{false};
-  std::atomic<bool> ShowThinkingMove{false};
-  std::atomic<bool> Analyze{true};
-  std::atomic<bool> UseUndo{true};
-  std::atomic<bool> WhiteScore{false};
+  TextValue Program;
+  TextValue InitString;
+  TextValue HashCommand;
+  TextValue HashFormula;
+  std::atomic<int> Hash;
+  std::atomic<bool> HashOnCommandline;
+  std::atomic<int> InitTime;
+  std::atomic<int> Delay;
+  std::atomic<int> MateScore;
+  std::atomic<int> LevelType;
+  std::atomic<int> SlowDown;
+  std::atomic<int> Edit;
+  std::atomic<bool> Ponder;
+  std::atomic<bool> OwnBook;
+  std::atomic<bool> ShowThinkingMove;
+  std::atomic<bool> Analyze;
+  std::atomic<bool> UseUndo;
+  std::atomic<bool> WhiteScore;
   // The Priority setting: the thread priority handed to the engine.
-  std::atomic<int> Priority{0};
-  std::atomic<bool> RunIdle{false};
-  std::atomic<bool> Computer{false};
-  std::atomic<bool> SimulateHint{false};
-  std::atomic<int> LevelExtend{EXTEND_NONE};
-  std::atomic<int> Protocol{2};
-  std::atomic<int> Noise{0};
-  std::atomic<bool> TERMINATEHARD{false};
+  std::atomic<int> Priority;
+  std::atomic<bool> RunIdle;
+  std::atomic<bool> Computer;
+  std::atomic<bool> SimulateHint;
+  std::atomic<int> LevelExtend;
+  std::atomic<int> Protocol;
+  std::atomic<int> Noise;
+  std::atomic<bool> TERMINATEHARD;
 
   // Identity shown by "uci"; Name is replaced by the engine's own name.
-  TextValue Name{EMPTY_TEXT};
-  TextValue Author{EMPTY_TEXT};
+  TextValue Name;
+  TextValue Author;
 };
 
 extern Options opt;

@@ -1,7 +1,10 @@
-// The engine options declared in the definition file, the visible list and
-// the engine commands waiting for an engine. The adapter's own option values
-// are in runtime/options.h.
+// The options the GUI sees: the adapter's own, one row each in the built-in
+// table, and the engine options a definition file declares; the visible list;
+// the engine commands waiting for an engine. The built-in options keep their
+// values in opt (runtime/options.h), where every layer reads them.
 #pragma once
+#include <atomic>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -9,10 +12,56 @@
 
 namespace adapter {
 
-enum ExtraKind { EXTRA_SPIN = 1, EXTRA_BUTTON = 2, EXTRA_CHECK = 3, EXTRA_COMBO = 4, EXTRA_STRING = 5 };
+enum OptionType {
+  OPTION_NONE = 0,
+  OPTION_SPIN = 1,
+  OPTION_BUTTON = 2,
+  OPTION_CHECK = 3,
+  OPTION_COMBO = 4,
+  OPTION_STRING = 5
+};
+
+// The word for a type in the "uci" reply and in definition files; a type
+// from a word, OPTION_NONE for an unknown one.
+const char* OptionTypeName(OptionType type);
+OptionType OptionTypeNamed(const std::string& word);
+
+// One of the adapter's own options: its line in the "uci" reply and how a
+// "setoption" for it is kept. The value lives in the field of opt that suits
+// the type; Logfile reads and switches the log itself, and Help keeps nothing.
+struct BuiltInOption {
+  const char* name = "";
+  OptionType type = OPTION_NONE;
+  std::atomic<int> Options::*number = nullptr;  // spin, combo
+  std::atomic<bool> Options::*flag = nullptr;   // check
+  TextValue Options::*text = nullptr;           // string
+  int defaultNumber = 0;
+  bool defaultFlag = false;
+  const char* defaultText = "";
+  int min = 0;  // spin
+  int max = 0;
+  // Combo: the names joined by "|", and the number each name keeps.
+  const char* choices = "";
+  std::span<const int> values = {};
+  // The text a string keeps of the GUI's; null keeps it as sent.
+  std::string (*convert)(const std::string& value) = nullptr;
+  // What a new value sets off (an engine command, a ticker); `changed` says
+  // whether it differs from the value before. A button's press.
+  void (*effect)(bool changed) = nullptr;
+  // A check kept outside opt.
+  bool (*read)() = nullptr;
+  void (*write)(bool on) = nullptr;
+  // False: set by definition files only, never announced.
+  bool announced = true;
+};
+
+// In the order of the "uci" reply.
+std::span<const BuiltInOption> BuiltInOptions();
+// The built-in option of this name in any case; null when there is none.
+const BuiltInOption* FindBuiltInOption(const std::string& name);
 
 struct ExtraOption {
-  int kind = 0;
+  OptionType kind = OPTION_NONE;
   std::string name;
   std::string command;
   std::string defaultValue;
@@ -37,8 +86,12 @@ extern std::vector<std::string> PendingEngineCommands;
 // Finds the first declared engine option with this exact name.
 const ExtraOption* FindExtraOption(const std::string& name);
 
-// Puts every option back to its built-in default (tests run several
-// configurations in one process).
+// The choices of a combo from the text that joins them with "|"; every "|"
+// divides, so an empty text is one empty choice.
+std::vector<std::string> SplitChoices(const std::string& joined);
+
+// Puts every option to its default: the table's for the built-in ones, none
+// declared. Called at start-up, and by tests between configurations.
 void ResetOptions();
 
 }  // namespace adapter

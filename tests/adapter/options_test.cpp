@@ -174,7 +174,7 @@ TEST_F(OptionsTest, DefinitionFileSectionsExtrasAndPendingCommands) {
   EXPECT_EQ(extraOptions[0].command, "threads %i");
   EXPECT_EQ(extraOptions[1].command, "style %s");
   EXPECT_EQ(extraOptions[1].fieldA, "Solid|Normal|Risky");
-  EXPECT_EQ(extraOptions[2].kind, EXTRA_BUTTON);
+  EXPECT_EQ(extraOptions[2].kind, OPTION_BUTTON);
   EXPECT_EQ(extraOptions[3].fieldB, "yes");
   EXPECT_EQ(extraOptions[4].defaultValue, EMPTY_TEXT);
   EXPECT_EQ(PendingEngineCommands,

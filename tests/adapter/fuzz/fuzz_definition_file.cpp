@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string path = fuzz::writeFile("fuzz.eng", data, size);
   if (!ReadDefinitionFile(path)) __builtin_trap();
   for (const ExtraOption& e : extraOptions) {
-    if (e.kind < EXTRA_SPIN || e.kind > EXTRA_STRING || e.command.empty()) __builtin_trap();
+    if (e.kind < OPTION_SPIN || e.kind > OPTION_STRING || e.command.empty()) __builtin_trap();
   }
   AnnounceOptions();
   (void)HashValue();

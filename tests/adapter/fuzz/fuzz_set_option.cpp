@@ -18,12 +18,12 @@ using namespace adapter;
 namespace {
 
 void declareEngineOptions() {
-  extraOptions.push_back({EXTRA_SPIN, "Threads", "cores %i", "1", "1", "8"});
-  extraOptions.push_back({EXTRA_CHECK, "Resign", "resign %s", "true", "off", "on"});
-  extraOptions.push_back({EXTRA_BUTTON, "Clear", "clear", "", "", ""});
-  extraOptions.push_back({EXTRA_STRING, "Book", "book %s %%", EMPTY_TEXT, "", ""});
-  extraOptions.push_back({EXTRA_COMBO, "Style", "style %s", "normal", "normal|solid|risky", ""});
-  extraOptions.push_back({EXTRA_COMBO, "Setup", "<readfile> %s", "presetup", "presetup|missing", ""});
+  extraOptions.push_back({OPTION_SPIN, "Threads", "cores %i", "1", "1", "8"});
+  extraOptions.push_back({OPTION_CHECK, "Resign", "resign %s", "true", "off", "on"});
+  extraOptions.push_back({OPTION_BUTTON, "Clear", "clear", "", "", ""});
+  extraOptions.push_back({OPTION_STRING, "Book", "book %s %%", EMPTY_TEXT, "", ""});
+  extraOptions.push_back({OPTION_COMBO, "Style", "style %s", "normal", "normal|solid|risky", ""});
+  extraOptions.push_back({OPTION_COMBO, "Setup", "<readfile> %s", "presetup", "presetup|missing", ""});
 }
 
 }  // namespace
