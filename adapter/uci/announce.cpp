@@ -3,6 +3,7 @@
 #include <cassert>
 
 #include "adapter/runtime/log.h"
+#include "adapter/runtime/text.h"
 #include "adapter/uci/options.h"
 
 namespace adapter {
@@ -18,14 +19,14 @@ std::string OptionLine(OptionType type, const std::string& name, const std::stri
   line += " default " + value;
   if (type == OPTION_SPIN) line += " min " + min + " max " + max;
   if (type == OPTION_COMBO) {
-    for (const std::string& c : SplitChoices(choices)) line += " var " + c;
+    for (const std::string& c : SplitAt(choices, '|')) line += " var " + c;
   }
   return line;
 }
 
 // The name of the choice that keeps this number; the default's for any other.
 std::string ChoiceName(const BuiltInOption& o, int value) {
-  const std::vector<std::string> names = SplitChoices(o.choices);
+  const std::vector<std::string> names = SplitAt(o.choices, '|');
   assert(names.size() == o.values.size());
   size_t shown = 0;
   for (size_t i = 0; i < names.size(); ++i) {

@@ -31,7 +31,7 @@ int HexDigit(char c) {
 // choice's name; anything else keeps the default.
 int ChoiceValue(const BuiltInOption& o, const std::string& value) {
   if (value.empty()) return o.defaultNumber;
-  const std::vector<std::string> names = SplitChoices(o.choices);
+  const std::vector<std::string> names = SplitAt(o.choices, '|');
   assert(names.size() == o.values.size());
   const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(value[0])));
   if (c >= '0' && c <= '9') {
@@ -97,7 +97,7 @@ void EngineOptionStep(const std::string& name, const std::string& value) {
       break;
     case OPTION_COMBO: {
       if (value.empty()) return;
-      const std::vector<std::string> values = SplitChoices(e->fieldA);
+      const std::vector<std::string> values = SplitAt(e->fieldA, '|');
       std::string chosen = value;
       bool declared = false;
       for (const auto& v : values) declared = declared || v == value;

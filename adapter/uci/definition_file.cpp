@@ -64,13 +64,9 @@ std::vector<std::string> ReadTextLines(const std::string& path, bool* opened) {
 
 void AddVisibleNames(const std::string& value) {
   visibleList.filtering = true;
-  size_t start = 0;
-  while (start <= value.size()) {
-    size_t end = value.find(',', start);
-    if (end == std::string::npos) end = value.size();
-    const std::string name = Trim(value.substr(start, end - start));
+  for (const std::string& piece : SplitAt(value, ',')) {
+    const std::string name = Trim(piece);
     if (!name.empty()) visibleList.names.push_back(name);
-    start = end + 1;
   }
 }
 

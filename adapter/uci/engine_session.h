@@ -4,7 +4,6 @@
 // of its wait set holds the engine-start event until an engine runs, then the
 // engine reader's thread; the client slot holds the GUI reader's thread.
 #pragma once
-#include <atomic>
 #include <string>
 
 #include "adapter/runtime/line_reader.h"

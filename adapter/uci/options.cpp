@@ -118,6 +118,7 @@ constexpr BuiltInOption BUILT_IN_OPTIONS[] = {
     Check("Analyze", &Options::Analyze, true),
     Check("UseUndo", &Options::UseUndo, true),
     Check("WhiteScore", &Options::WhiteScore, false),
+    // Shows whether the log is open, which a log that cannot be written is not.
     {.name = "Logfile", .type = OPTION_CHECK, .read = LogFileOpen, .write = SwitchLogFile},
     Combo("Priority", &Options::Priority, THREAD_PRIORITY_NORMAL, "Normal|BelowNormal|Low", PRIORITY_VALUES),
     Check("RunIdle", &Options::RunIdle, false),
@@ -127,6 +128,7 @@ constexpr BuiltInOption BUILT_IN_OPTIONS[] = {
           EXTEND_VALUES),
     Spin("Protocol", &Options::Protocol, 2, 1, 2),
     Spin("Noise", &Options::Noise, 0, -1, 99, NoiseChanged),
+    // For definition files; the GUI is never shown it.
     {.name = "TERMINATEHARD", .type = OPTION_CHECK, .flag = &Options::TERMINATEHARD, .announced = false},
     {.name = "Help", .type = OPTION_BUTTON, .effect = OpenHelp},
 };
@@ -156,18 +158,6 @@ const ExtraOption* FindExtraOption(const std::string& name) {
     if (e.name == name) return &e;
   }
   return nullptr;
-}
-
-std::vector<std::string> SplitChoices(const std::string& joined) {
-  std::vector<std::string> choices;
-  size_t start = 0;
-  while (start <= joined.size()) {
-    size_t end = joined.find('|', start);
-    if (end == std::string::npos) end = joined.size();
-    choices.push_back(joined.substr(start, end - start));
-    start = end + 1;
-  }
-  return choices;
 }
 
 void ResetOptions() {

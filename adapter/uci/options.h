@@ -86,10 +86,6 @@ extern std::vector<std::string> PendingEngineCommands;
 // Finds the first declared engine option with this exact name.
 const ExtraOption* FindExtraOption(const std::string& name);
 
-// The choices of a combo from the text that joins them with "|"; every "|"
-// divides, so an empty text is one empty choice.
-std::vector<std::string> SplitChoices(const std::string& joined);
-
 // Puts every option to its default: the table's for the built-in ones, none
 // declared. Called at start-up, and by tests between configurations.
 void ResetOptions();

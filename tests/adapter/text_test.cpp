@@ -22,3 +22,8 @@ TEST(Text, NumbersBoolsAndWords) {
   EXPECT_EQ(FillPattern("%s%% %x", "a"), "a% %x");
   EXPECT_EQ(FillPattern("no conversion", 5), "no conversion");
 }
+
+TEST(Text, SplitAtEverySeparator) {
+  EXPECT_EQ(SplitAt("a||b|", '|'), (std::vector<std::string>{"a", "", "b", ""}));
+  EXPECT_EQ(SplitAt("", '|'), (std::vector<std::string>{""}));
+}
