@@ -57,7 +57,7 @@ std::string WaitLoop() {
 
 // Start-up, wait loop and shutdown; returns the exit status.
 int RunAdapter(int argc, char** argv) {
-  ResetOptions();
+  ResetOptions();  // the option table's defaults
   IgnoreBrokenPipeSignal();
   WatchTerminationSignals([](int sig) {
     terminationSignal = sig;

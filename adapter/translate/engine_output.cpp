@@ -17,8 +17,6 @@ namespace adapter {
 
 namespace {
 
-constexpr int MOVE_WAIT_STEPS = 5;
-
 std::string Token(const std::vector<std::string>& t, size_t n) {
   return n >= 1 && n <= t.size() ? t[n - 1] : std::string();
 }
