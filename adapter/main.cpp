@@ -1,9 +1,100 @@
 // Vornak: a UCI engine to its GUI, an xboard interface to its child engine.
-#include <cstdio>
+// Start-up, then the main thread waits on the two readers until one of them
+// ends, then shutdown.
 #include <unistd.h>
 
-#include "adapter/runtime/adapter_main.h"
+#include <atomic>
+#include <cstdio>
+#include <string>
+
+#include "adapter/runtime/data_files.h"
+#include "adapter/runtime/engine_process.h"
+#include "adapter/runtime/line_reader.h"
+#include "adapter/runtime/log.h"
+#include "adapter/runtime/os_signal.h"
+#include "adapter/runtime/os_stream.h"
 #include "adapter/runtime/os_thread.h"
+#include "adapter/runtime/priority.h"
+#include "adapter/runtime/text.h"
+#include "adapter/translate/search_request.h"
+#include "adapter/uci/definition_file.h"
+#include "adapter/uci/dispatcher.h"
+#include "adapter/uci/engine_session.h"
+#include "adapter/uci/options.h"
+
+namespace adapter {
+
+namespace {
+
+constexpr std::uint32_t WATCH_INTERVAL_MS = 5000;
+
+LineReader GuiReader;
+std::atomic<int> terminationSignal{0};
+
+std::string WaitLoop() {
+  for (;;) {
+    const int r = waitSet.Wait(WATCH_INTERVAL_MS);
+    if (r == SERVER_SLOT) {
+      const bool wasEvent = AwaitingEngineStart();
+      if (!EngineReader.running()) return "Couldn't start server";
+      if (wasEvent) {
+        waitSet.SetThread(SERVER_SLOT, &EngineReader.thread());
+        continue;
+      }
+      return "Server closed connection. Code: " + std::to_string(EngineReader.exitCode());
+    }
+    if (r == CLIENT_SLOT) {
+      return "Client closed connection. Code: " + std::to_string(GuiReader.exitCode());
+    }
+    if (r == WaitSet::WAIT_TIMEOUT) {
+      PriorityWatch();
+      continue;
+    }
+    if (terminationSignal != 0) return "Terminated by signal " + std::to_string(terminationSignal);
+    return "Waitloop failed.";
+  }
+}
+
+// Start-up, wait loop and shutdown; returns the exit status.
+int RunAdapter(int argc, char** argv) {
+  ResetOptions();  // the option table's defaults
+  IgnoreBrokenPipeSignal();
+  WatchTerminationSignals([](int sig) {
+    terminationSignal = sig;
+    EmptyServerSlot();
+  });
+  uptime.start();
+  LogLine("Vornak 1.3B13", "** Adapter:");
+  RecordStartPriorities();
+
+  std::string path;
+  for (int i = 1; i < argc; ++i) path += std::string(" ") + argv[i];
+  path = Trim(path);
+  if (path.empty() || !ReadDefinitionFile(FindDataFile(path))) ReadDefinitionFile(FindDataFile("Vornak.eng"));
+
+  AwaitEngineStart();
+  GuiReader.setInput(STDIN_STREAM);
+  GuiReader.setCallback(UciDispatcher);
+  GuiReader.start(0);
+  waitSet.SetThread(CLIENT_SLOT, &GuiReader.thread());
+
+  const std::string reason = WaitLoop();
+
+  LogLine(reason, "--");
+  GuiReader.stop();
+  if (!AwaitingEngineStart() && EngineRunning()) QuitEngine();
+  EngineReader.stop();
+  engineProcess.closeOutput();
+  AnalysisTicker.stop();
+  MoveTimeWatch.stop();
+  busyPool.stopAll();
+  CloseLogFile();
+  return 0;
+}
+
+}  // namespace
+
+}  // namespace adapter
 
 int main(int argc, char** argv) {
   const int status = adapter::RunAdapter(argc, argv);

@@ -1,9 +1,12 @@
-// The child engine: its command line and folder, its two pipes, how it is
-// greeted and brought to a known state, and how it is asked to leave.
+// The child engine as a process: its command line run with two pipes, its
+// priorities, and the wait for its end. The session that greets it and asks it
+// to leave is uci/engine_session.
 #pragma once
 #include <atomic>
 #include <cstdint>
 #include <string>
+
+#include "adapter/runtime/periodic_caller.h"
 
 namespace adapter {
 
@@ -36,12 +39,9 @@ extern EngineProcess engineProcess;
 // False while an engine start or stop is in progress.
 extern std::atomic<bool> engineReady;
 
-bool EngineRunning();
-bool StartEngine();
-void QuitEngine();
+// The threads that slow a too-strong engine down, at the engine's priority.
+extern BusyThreadPool busyPool;
 
-// The command line StartEngine runs (Program, plus the hash switch when it
-// goes on the command line).
-std::string EngineCommandLine();
+bool EngineRunning();
 
 }  // namespace adapter

@@ -4,9 +4,9 @@
 #include <mutex>
 #include <vector>
 
+#include "adapter/runtime/options.h"
 #include "adapter/runtime/os_clock.h"
 #include "adapter/runtime/os_stream.h"
-#include "adapter/uci/options.h"
 
 namespace adapter {
 

@@ -198,16 +198,10 @@ void KillProcess(int pid) {
 std::string FindOnPath(const std::string& name) {
   if (name.find('/') != std::string::npos) return IsRegularFile(name) ? name : std::string();
   const char* path = std::getenv("PATH");
-  std::string dirs = path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin";
-  size_t start = 0;
-  while (start <= dirs.size()) {
-    size_t end = dirs.find(':', start);
-    if (end == std::string::npos) end = dirs.size();
-    std::string dir = dirs.substr(start, end - start);
+  for (std::string dir : SplitAt(path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin", ':')) {
     if (dir.empty()) dir = ".";
     const std::string candidate = dir + "/" + name;
     if (IsRegularFile(candidate) && access(candidate.c_str(), X_OK) == 0) return candidate;
-    start = end + 1;
   }
   return {};
 }

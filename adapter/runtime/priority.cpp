@@ -2,11 +2,10 @@
 
 #include <unistd.h>
 
-#include "adapter/runtime/adapter_main.h"
 #include "adapter/runtime/engine_process.h"
 #include "adapter/runtime/log.h"
+#include "adapter/runtime/options.h"
 #include "adapter/runtime/os_priority.h"
-#include "adapter/uci/options.h"
 
 namespace adapter {
 

@@ -58,6 +58,18 @@ std::vector<std::string> SplitWords(std::string_view s) {
   return words;
 }
 
+std::vector<std::string> SplitAt(std::string_view s, char separator) {
+  std::vector<std::string> pieces;
+  size_t start = 0;
+  while (start <= s.size()) {
+    size_t end = s.find(separator, start);
+    if (end == std::string_view::npos) end = s.size();
+    pieces.emplace_back(s.substr(start, end - start));
+    start = end + 1;
+  }
+  return pieces;
+}
+
 int TextToInt(std::string_view s) {
   size_t i = 0;
   while (i < s.size() && IsBlank(s[i])) ++i;

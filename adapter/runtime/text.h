@@ -16,6 +16,10 @@ std::string Trim(std::string_view s);
 // Words separated by runs of blanks; never yields an empty word.
 std::vector<std::string> SplitWords(std::string_view s);
 
+// The pieces between separators: every separator divides, so a piece may be
+// empty and an empty text is one empty piece.
+std::vector<std::string> SplitAt(std::string_view s, char separator);
+
 // Optional sign and decimal digits after leading blanks; stops at the first
 // other character; no digits gives 0. Saturates instead of overflowing.
 int TextToInt(std::string_view s);

@@ -6,18 +6,16 @@
 
 #include "adapter/runtime/engine_process.h"
 #include "adapter/runtime/log.h"
+#include "adapter/runtime/options.h"
 #include "adapter/runtime/os_clock.h"
 #include "adapter/runtime/text.h"
+#include "adapter/runtime/wait.h"
 #include "adapter/translate/features.h"
 #include "adapter/translate/state.h"
-#include "adapter/uci/options.h"
-#include "adapter/runtime/wait.h"
 
 namespace adapter {
 
 namespace {
-
-constexpr int MOVE_WAIT_STEPS = 5;
 
 std::string Token(const std::vector<std::string>& t, size_t n) {
   return n >= 1 && n <= t.size() ? t[n - 1] : std::string();

@@ -1,9 +1,9 @@
 #include "adapter/translate/features.h"
 
 #include "adapter/runtime/log.h"
+#include "adapter/runtime/options.h"
 #include "adapter/runtime/text.h"
 #include "adapter/translate/state.h"
-#include "adapter/uci/options.h"
 
 namespace adapter {
 

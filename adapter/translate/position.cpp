@@ -2,13 +2,13 @@
 
 #include "adapter/runtime/engine_process.h"
 #include "adapter/runtime/log.h"
+#include "adapter/runtime/options.h"
 #include "adapter/runtime/os_clock.h"
 #include "adapter/runtime/text.h"
+#include "adapter/runtime/wait.h"
 #include "adapter/translate/engine_output.h"
 #include "adapter/translate/search_request.h"
 #include "adapter/translate/state.h"
-#include "adapter/uci/options.h"
-#include "adapter/runtime/wait.h"
 
 namespace adapter {
 

@@ -5,16 +5,20 @@
 #include <cstdio>
 #include <mutex>
 
-#include "adapter/runtime/adapter_main.h"
 #include "adapter/runtime/engine_process.h"
 #include "adapter/runtime/log.h"
+#include "adapter/runtime/options.h"
 #include "adapter/runtime/text.h"
 #include "adapter/translate/engine_output.h"
 #include "adapter/translate/position.h"
 #include "adapter/translate/state.h"
-#include "adapter/uci/options.h"
 
 namespace adapter {
+
+PeriodicCaller AnalysisTicker([] {
+  if (ts.statusRequests == 2) SendToEngine(".");
+});
+PeriodicCaller MoveTimeWatch([] { checkMoveTime(); });
 
 namespace {
 

@@ -6,7 +6,15 @@
 #pragma once
 #include <string>
 
+#include "adapter/runtime/periodic_caller.h"
+
 namespace adapter {
+
+// Sends "." while status requests are active in analysis; started and stopped
+// by the ShowThinkingMove option.
+extern PeriodicCaller AnalysisTicker;
+// Ends a search at the GUI's move time; started by the first go that has one.
+extern PeriodicCaller MoveTimeWatch;
 
 void handleGo(const std::string& line, bool fromPonderhit);
 void handlePonderhit();

@@ -1,20 +1,14 @@
 #include "adapter/uci/apply_option.h"
 
+#include <cassert>
 #include <cctype>
 #include <climits>
 #include <cmath>
-#include <cstdio>
-#include <string_view>
 
-#include "adapter/runtime/adapter_main.h"
-#include "adapter/runtime/data_files.h"
 #include "adapter/runtime/engine_process.h"
 #include "adapter/runtime/log.h"
-#include "adapter/runtime/os_shell.h"
+#include "adapter/runtime/options.h"
 #include "adapter/runtime/text.h"
-#include "adapter/translate/engine_output.h"
-#include "adapter/translate/search_request.h"
-#include "adapter/translate/state.h"
 #include "adapter/uci/definition_file.h"
 #include "adapter/uci/formula.h"
 #include "adapter/uci/options.h"
@@ -32,53 +26,78 @@ int HexDigit(char c) {
   return -1;
 }
 
-// Enumerated options are read by their first character in capitals: each
-// character of `keys` selects the result at the same place.
-int FirstCharChoice(const std::string& value, std::string_view keys, const int* results,
-                    int fallback) {
-  if (value.empty()) return fallback;
+// A combo's number for the GUI's text, read by its first character in
+// capitals: a digit counts the choices from 0, a letter is the first of a
+// choice's name; anything else keeps the default.
+int ChoiceValue(const BuiltInOption& o, const std::string& value) {
+  if (value.empty()) return o.defaultNumber;
+  const std::vector<std::string> names = SplitAt(o.choices, '|');
+  assert(names.size() == o.values.size());
   const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(value[0])));
-  const size_t at = keys.find(c);
-  return at == std::string_view::npos ? fallback : results[at];
+  if (c >= '0' && c <= '9') {
+    const size_t at = static_cast<size_t>(c - '0');
+    return at < names.size() ? o.values[at] : o.defaultNumber;
+  }
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (std::toupper(static_cast<unsigned char>(names[i][0])) == c) return o.values[i];
+  }
+  return o.defaultNumber;
 }
 
-void SetLogfile(bool on) {
-  if (on) {
-    OpenLogFile();
-  } else {
-    CloseLogFile();
+// Keeps what the GUI sent for one of the adapter's own options, then lets it
+// take effect.
+void SetBuiltInOption(const BuiltInOption& o, const std::string& value) {
+  bool changed = false;
+  switch (o.type) {
+    case OPTION_SPIN:
+    case OPTION_COMBO: {
+      const int v = o.type == OPTION_SPIN ? TextToInt(value) : ChoiceValue(o, value);
+      changed = (opt.*o.number).exchange(v) != v;
+      break;
+    }
+    case OPTION_CHECK: {
+      const bool on = TextToBool(value);
+      if (o.flag == nullptr) {
+        o.write(on);
+      } else {
+        changed = (opt.*o.flag).exchange(on) != on;
+      }
+      break;
+    }
+    case OPTION_STRING: {
+      std::string kept = o.convert != nullptr ? o.convert(value) : value;
+      changed = (opt.*o.text).get() != kept;
+      (opt.*o.text).set(std::move(kept));
+      break;
+    }
+    default:
+      break;
   }
+  if (o.effect != nullptr) o.effect(changed);
 }
 
 void EngineOptionStep(const std::string& name, const std::string& value) {
   const ExtraOption* e = FindExtraOption(name);
   if (e == nullptr) return;
   switch (e->kind) {
-    case EXTRA_SPIN:
+    case OPTION_SPIN:
       if (!value.empty()) DeliverEngineCommand(FillPattern(e->command, TextToInt(value)));
       break;
-    case EXTRA_CHECK:
+    case OPTION_CHECK:
       if (!value.empty()) {
         const bool on = value[0] == 't' || value[0] == 'T' || value[0] == '1';
         DeliverEngineCommand(FillPattern(e->command, on ? e->fieldB : e->fieldA));
       }
       break;
-    case EXTRA_BUTTON:
+    case OPTION_BUTTON:
       DeliverEngineCommand(e->command);
       break;
-    case EXTRA_STRING:
+    case OPTION_STRING:
       DeliverEngineCommand(FillPattern(e->command, value));
       break;
-    case EXTRA_COMBO: {
+    case OPTION_COMBO: {
       if (value.empty()) return;
-      std::vector<std::string> values;
-      size_t start = 0;
-      while (start <= e->fieldA.size()) {
-        size_t end = e->fieldA.find('|', start);
-        if (end == std::string::npos) end = e->fieldA.size();
-        values.push_back(e->fieldA.substr(start, end - start));
-        start = end + 1;
-      }
+      const std::vector<std::string> values = SplitAt(e->fieldA, '|');
       std::string chosen = value;
       bool declared = false;
       for (const auto& v : values) declared = declared || v == value;
@@ -97,98 +116,6 @@ void EngineOptionStep(const std::string& name, const std::string& value) {
     default:
       break;
   }
-}
-
-void ApplyAdapterOption(const std::string& key, const std::string& value, bool* matched) {
-  *matched = true;
-  if (key == "PROGRAM") {
-    opt.Program.set(value);
-  } else if (key == "INITSTRING") {
-    opt.InitString.set(ProcessEscapes(value));
-  } else if (key == "HASHCOMMAND") {
-    std::string cmd = ProcessEscapes(value);
-    if (!cmd.empty() && cmd.find("%i") == std::string::npos) cmd += " %i";
-    opt.HashCommand.set(cmd);
-  } else if (key == "INITTIME") {
-    opt.InitTime = TextToInt(value);
-  } else if (key == "DELAY") {
-    opt.Delay = TextToInt(value);
-  } else if (key == "MATESCORE") {
-    opt.MateScore = TextToInt(value);
-  } else if (key == "LEVELTYPE") {
-    opt.LevelType = TextToInt(value);
-  } else if (key == "HASH") {
-    const int v = TextToInt(value);
-    if (v != opt.Hash) {
-      opt.Hash = v;
-      SendHashCommand();
-    }
-  } else if (key == "NOISE") {
-    const int v = TextToInt(value);
-    if (v != opt.Noise) {
-      opt.Noise = v;
-      sendPostMode();
-    }
-  } else if (key == "SLOWDOWN") {
-    const int v = TextToInt(value);
-    if (v != opt.SlowDown) {
-      opt.SlowDown = v;
-      ResizeBusyPool();
-    }
-  } else if (key == "PROTOCOL") {
-    opt.Protocol = TextToInt(value);
-  } else if (key == "HASHFORMULA") {
-    opt.HashFormula.set(ToUpper(value));
-  } else if (key == "EDIT") {
-    static const int r[] = {1, 1, 2, 2};
-    opt.Edit = FirstCharChoice(value, "1E2C", r, EDIT_SETBOARD);
-  } else if (key == "PRIORITY") {
-    static const int r[] = {-1, -1, -15, -15};
-    opt.Priority = FirstCharChoice(value, "1B2L", r, 0);
-  } else if (key == "ANALYZE") {
-    opt.Analyze = TextToBool(value);
-  } else if (key == "USEUNDO") {
-    opt.UseUndo = TextToBool(value);
-  } else if (key == "RUNIDLE") {
-    opt.RunIdle = TextToBool(value);
-  } else if (key == "COMPUTER") {
-    opt.Computer = TextToBool(value);
-    if (EngineRunning() && opt.Computer) SendToEngine("computer");
-  } else if (key == "SHOWTHINKINGMOVE") {
-    AnalysisTicker.stop();
-    opt.ShowThinkingMove = TextToBool(value);
-    ts.statusRequests = 0;
-    if (opt.ShowThinkingMove) AnalysisTicker.start(1000, 0);
-  } else if (key == "TERMINATEHARD") {
-    opt.TERMINATEHARD = TextToBool(value);
-  } else if (key == "PONDER") {
-    opt.Ponder = TextToBool(value);
-    sendPonderMode();
-  } else if (key == "HASHONCOMMANDLINE") {
-    opt.HashOnCommandline = TextToBool(value);
-  } else if (key == "LEVELEXTEND") {
-    static const int r[] = {0, 0, 1, 1, 2, 2};
-    opt.LevelExtend = FirstCharChoice(value, "0P1S2F", r, EXTEND_NONE);
-  } else if (key == "WHITESCORE") {
-    opt.WhiteScore = TextToBool(value);
-  } else if (key == "SIMULATEHINT") {
-    opt.SimulateHint = TextToBool(value);
-  } else if (key == "OWNBOOK") {
-    opt.OwnBook = TextToBool(value);
-  } else if (key == "LOGFILE") {
-    SetLogfile(TextToBool(value));
-  } else {
-    *matched = false;
-  }
-}
-
-// The help page from the current folder, else the installed one. The handler
-// runs detached, so a machine without a desktop shows only in the log.
-void OpenHelp() {
-  std::string path = FindDataFile("Vornak.html");
-  if (path.empty()) path = "Vornak.html";
-  LogLine("Opening the help file " + path, "--");
-  if (!OpenDocument(path)) LogLine("Could not open the help file Vornak.html.", "--");
 }
 
 }  // namespace
@@ -290,19 +217,24 @@ void DeliverEngineCommand(const std::string& command) {
 void ApplyOption(const std::string& line) {
   const SetOptionLine s = ParseSetOption(line);
   if (!s.valid) return;
+  // A button of the adapter's is pressed without a value, its other options
+  // are set with one; every other line is for a declared engine option.
+  const BuiltInOption* own = FindBuiltInOption(s.name);
   if (!s.hasValue) {
-    if (ToUpper(s.name) == "HELP") {
-      OpenHelp();
-      return;
+    if (own != nullptr && own->type == OPTION_BUTTON) {
+      own->effect(true);
+    } else {
+      EngineOptionStep(s.name, "");
     }
-    EngineOptionStep(s.name, "");
     return;
   }
   if (s.value.empty()) return;
   const std::string value = s.value == EMPTY_TEXT ? std::string() : s.value;
-  bool matched = false;
-  ApplyAdapterOption(ToUpper(s.name), value, &matched);
-  if (!matched) EngineOptionStep(s.name, value);
+  if (own != nullptr && own->type != OPTION_BUTTON) {
+    SetBuiltInOption(*own, value);
+  } else {
+    EngineOptionStep(s.name, value);
+  }
 }
 
 }  // namespace adapter

@@ -6,6 +6,7 @@
 
 #include "adapter/runtime/engine_process.h"
 #include "adapter/runtime/log.h"
+#include "adapter/runtime/options.h"
 #include "adapter/runtime/text.h"
 #include "adapter/uci/apply_option.h"
 #include "adapter/uci/options.h"
@@ -63,13 +64,9 @@ std::vector<std::string> ReadTextLines(const std::string& path, bool* opened) {
 
 void AddVisibleNames(const std::string& value) {
   visibleList.filtering = true;
-  size_t start = 0;
-  while (start <= value.size()) {
-    size_t end = value.find(',', start);
-    if (end == std::string::npos) end = value.size();
-    const std::string name = Trim(value.substr(start, end - start));
+  for (const std::string& piece : SplitAt(value, ',')) {
+    const std::string name = Trim(piece);
     if (!name.empty()) visibleList.names.push_back(name);
-    start = end + 1;
   }
 }
 
@@ -81,34 +78,29 @@ bool DeclareExtraOption(const std::string& key, const std::string& value) {
   ExtraOption e;
   e.name = key;
   e.command = f[0];
-  const std::string& type = f[1];
-  if (type == "spin") {
-    if (f.size() < 5) return false;
-    e.kind = EXTRA_SPIN;
-    e.defaultValue = f[2];
-    e.fieldA = f[3];
-    e.fieldB = f[4];
-    e.command = WithConversion(e.command, "%i");
-  } else if (type == "check") {
-    if (f.size() < 5) return false;
-    e.kind = EXTRA_CHECK;
-    e.defaultValue = f[2];
-    e.fieldA = f[3];
-    e.fieldB = f[4];
-    e.command = WithConversion(e.command, "%s");
-  } else if (type == "button") {
-    e.kind = EXTRA_BUTTON;
-  } else if (type == "combo") {
-    e.kind = EXTRA_COMBO;
-    if (f.size() > 2) e.defaultValue = f[2];
-    for (size_t i = 3; i < f.size(); ++i) e.fieldA += (i > 3 ? "|" : "") + f[i];
-    e.command = WithConversion(e.command, "%s");
-  } else if (type == "string") {
-    e.kind = EXTRA_STRING;
-    e.defaultValue = f.size() > 2 ? f[2] : EMPTY_TEXT;
-    e.command = WithConversion(e.command, "%s");
-  } else {
-    return false;
+  e.kind = OptionTypeNamed(f[1]);
+  switch (e.kind) {
+    case OPTION_SPIN:
+    case OPTION_CHECK:
+      if (f.size() < 5) return false;
+      e.defaultValue = f[2];
+      e.fieldA = f[3];
+      e.fieldB = f[4];
+      e.command = WithConversion(e.command, e.kind == OPTION_SPIN ? "%i" : "%s");
+      break;
+    case OPTION_BUTTON:
+      break;
+    case OPTION_COMBO:
+      if (f.size() > 2) e.defaultValue = f[2];
+      for (size_t i = 3; i < f.size(); ++i) e.fieldA += (i > 3 ? "|" : "") + f[i];
+      e.command = WithConversion(e.command, "%s");
+      break;
+    case OPTION_STRING:
+      e.defaultValue = f.size() > 2 ? f[2] : EMPTY_TEXT;
+      e.command = WithConversion(e.command, "%s");
+      break;
+    default:
+      return false;
   }
   extraOptions.push_back(std::move(e));
   return true;

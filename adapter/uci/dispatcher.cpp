@@ -1,18 +1,18 @@
 #include "adapter/uci/dispatcher.h"
 
-#include "adapter/runtime/adapter_main.h"
 #include "adapter/runtime/engine_process.h"
 #include "adapter/runtime/log.h"
+#include "adapter/runtime/options.h"
 #include "adapter/runtime/os_clock.h"
 #include "adapter/runtime/text.h"
+#include "adapter/runtime/wait.h"
 #include "adapter/translate/engine_output.h"
 #include "adapter/translate/position.h"
 #include "adapter/translate/search_request.h"
 #include "adapter/translate/state.h"
 #include "adapter/uci/announce.h"
 #include "adapter/uci/apply_option.h"
-#include "adapter/uci/options.h"
-#include "adapter/runtime/wait.h"
+#include "adapter/uci/engine_session.h"
 
 namespace adapter {
 

@@ -1,82 +1,67 @@
-// The adapter's own options, the engine options declared in the definition
-// file, and the visible list. Values are process-wide: the GUI reader writes
-// them, every thread reads them, so numbers are atomics and texts are locked.
+// The options the GUI sees: the adapter's own, one row each in the built-in
+// table, and the engine options a definition file declares; the visible list;
+// the engine commands waiting for an engine. The built-in options keep their
+// values in opt (runtime/options.h), where every layer reads them.
 #pragma once
 #include <atomic>
-#include <mutex>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "adapter/runtime/options.h"
+
 namespace adapter {
 
-// "No value" for text options.
-inline constexpr const char* EMPTY_TEXT = "<empty>";
-
-class TextValue {
- public:
-  explicit TextValue(std::string initial = {}) : value_(std::move(initial)) {}
-  std::string get() const {
-    std::lock_guard<std::mutex> g(m_);
-    return value_;
-  }
-  void set(std::string v) {
-    std::lock_guard<std::mutex> g(m_);
-    value_ = std::move(v);
-  }
-  // Empty or "<empty>".
-  bool unset() const {
-    const std::string v = get();
-    return v.empty() || v == EMPTY_TEXT;
-  }
-
- private:
-  mutable std::mutex m_;
-  std::string value_;
+enum OptionType {
+  OPTION_NONE = 0,
+  OPTION_SPIN = 1,
+  OPTION_BUTTON = 2,
+  OPTION_CHECK = 3,
+  OPTION_COMBO = 4,
+  OPTION_STRING = 5
 };
 
-enum EditMode { EDIT_SETBOARD = 0, EDIT_EDIT = 1, EDIT_CB = 2 };
-enum LevelExtendMode { EXTEND_PROGRESSIVE = 0, EXTEND_STRICT = 1, EXTEND_FAILSAFE = 2, EXTEND_NONE = 3 };
+// The word for a type in the "uci" reply and in definition files; a type
+// from a word, OPTION_NONE for an unknown one.
+const char* OptionTypeName(OptionType type);
+OptionType OptionTypeNamed(const std::string& word);
 
-struct Options {
-  TextValue Program{EMPTY_TEXT};
-  TextValue InitString{EMPTY_TEXT};
-  TextValue HashCommand{EMPTY_TEXT};
-  TextValue HashFormula{""};
-  std::atomic<int> Hash{2};
-  std::atomic<bool> HashOnCommandline{false};
-  std::atomic<int> InitTime{2};
-  std::atomic<int> Delay{0};
-  std::atomic<int> MateScore{0};
-  std::atomic<int> LevelType{1};
-  std::atomic<int> SlowDown{1};
-  std::atomic<int> Edit{EDIT_SETBOARD};
-  std::atomic<bool> Ponder{true};
-  std::atomic<bool> OwnBook{false};
-  std::atomic<bool> ShowThinkingMove{false};
-  std::atomic<bool> Analyze{true};
-  std::atomic<bool> UseUndo{true};
-  std::atomic<bool> WhiteScore{false};
-  // The Priority setting: the thread priority handed to the engine.
-  std::atomic<int> Priority{0};
-  std::atomic<bool> RunIdle{false};
-  std::atomic<bool> Computer{false};
-  std::atomic<bool> SimulateHint{false};
-  std::atomic<int> LevelExtend{EXTEND_NONE};
-  std::atomic<int> Protocol{2};
-  std::atomic<int> Noise{0};
-  std::atomic<bool> TERMINATEHARD{false};
-
-  // Identity shown by "uci"; Name is replaced by the engine's own name.
-  TextValue Name{EMPTY_TEXT};
-  TextValue Author{EMPTY_TEXT};
+// One of the adapter's own options: its line in the "uci" reply and how a
+// "setoption" for it is kept. The value lives in the field of opt that suits
+// the type; Logfile reads and switches the log itself, and Help keeps nothing.
+struct BuiltInOption {
+  const char* name = "";
+  OptionType type = OPTION_NONE;
+  std::atomic<int> Options::*number = nullptr;  // spin, combo
+  std::atomic<bool> Options::*flag = nullptr;   // check
+  TextValue Options::*text = nullptr;           // string
+  int defaultNumber = 0;
+  bool defaultFlag = false;
+  const char* defaultText = "";
+  int min = 0;  // spin
+  int max = 0;
+  // Combo: the names joined by "|", and the number each name keeps.
+  const char* choices = "";
+  std::span<const int> values = {};
+  // The text a string keeps of the GUI's; null keeps it as sent.
+  std::string (*convert)(const std::string& value) = nullptr;
+  // What a new value sets off (an engine command, a ticker); `changed` says
+  // whether it differs from the value before. A button's press.
+  void (*effect)(bool changed) = nullptr;
+  // A check kept outside opt.
+  bool (*read)() = nullptr;
+  void (*write)(bool on) = nullptr;
+  // False: set by definition files only, never announced.
+  bool announced = true;
 };
 
-extern Options opt;
-
-enum ExtraKind { EXTRA_SPIN = 1, EXTRA_BUTTON = 2, EXTRA_CHECK = 3, EXTRA_COMBO = 4, EXTRA_STRING = 5 };
+// In the order of the "uci" reply.
+std::span<const BuiltInOption> BuiltInOptions();
+// The built-in option of this name in any case; null when there is none.
+const BuiltInOption* FindBuiltInOption(const std::string& name);
 
 struct ExtraOption {
-  int kind = 0;
+  OptionType kind = OPTION_NONE;
   std::string name;
   std::string command;
   std::string defaultValue;
@@ -101,8 +86,8 @@ extern std::vector<std::string> PendingEngineCommands;
 // Finds the first declared engine option with this exact name.
 const ExtraOption* FindExtraOption(const std::string& name);
 
-// Puts every option back to its built-in default (tests run several
-// configurations in one process).
+// Puts every option to its default: the table's for the built-in ones, none
+// declared. Called at start-up, and by tests between configurations.
 void ResetOptions();
 
 }  // namespace adapter

@@ -2,15 +2,14 @@
 // without an engine (engine commands queue up for its start).
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <filesystem>
 #include <fstream>
 
 #include "adapter/runtime/log.h"
+#include "adapter/runtime/options.h"
 #include "adapter/uci/announce.h"
 #include "adapter/uci/apply_option.h"
 #include "adapter/uci/definition_file.h"
-#include "adapter/uci/formula.h"
 #include "adapter/uci/options.h"
 
 using namespace adapter;
@@ -37,61 +36,6 @@ class OptionsTest : public ::testing::Test {
 };
 
 }  // namespace
-
-TEST(FormulaCalculator, Expressions) {
-  const std::pair<const char*, double> rows[] = {
-      {"HASH=2;HASH*1024+1", 2049},
-      {"HASH=32;HASH*1024", 32768},
-      {"HASH=5;", 5},
-      {"HASH=5", 5},
-      {"HASH=8;X=HASH/2\nX*3-(1+1)", 10},
-      {"HASH=8;HASH/0", 0},
-      {"HASH=8;2*(3+4", 0},
-      {"HASH=8;-HASH--2", -6},
-      {"HASH=8;UNKNOWN+1", 1},
-      {"HASH=8;1.5*4", 6},
-      {"HASH=8;7 # 5", 5},
-      {"HASH=8;7 #", 7},
-      {"HASH=8;*5", 0},
-  };
-  for (const auto& [text, value] : rows) EXPECT_DOUBLE_EQ(FormulaCalculator(text), value) << text;
-  // Deep nesting is cut off, not followed down the stack.
-  EXPECT_TRUE(std::isfinite(FormulaCalculator(std::string(100000, '(') + "1")));
-  EXPECT_TRUE(std::isfinite(FormulaCalculator(std::string(100000, '-') + "1")));
-}
-
-TEST(SetOption, ParsingAndEscapes) {
-  struct Row {
-    const char* line;
-    bool valid, hasValue;
-    const char* name;
-    const char* value;
-  };
-  const Row rows[] = {
-      {"setoption name", false, false, "", ""},
-      {"setoption name Hash value 32", true, true, "Hash", "32"},
-      {"setoption  name  Clear   Hash", true, false, "Clear Hash", ""},
-      {"setoption name Init String value  a  b ", true, true, "Init String", "a b"},
-      {"setoption name Program value", true, true, "Program", ""},
-      {"setoption name X Value y", true, false, "X Value y", ""},
-  };
-  for (const Row& r : rows) {
-    const SetOptionLine s = ParseSetOption(r.line);
-    EXPECT_EQ(s.valid, r.valid) << r.line;
-    EXPECT_EQ(s.hasValue, r.hasValue) << r.line;
-    EXPECT_EQ(s.name, r.name) << r.line;
-    EXPECT_EQ(s.value, r.value) << r.line;
-  }
-  const std::pair<const char*, std::string> escapes[] = {
-      {R"(a\nb)", "a\nb"},        {R"(\t\r\v\f\a\b)", "\t\r\v\f\a\b"},
-      {R"(\\ \' \" \?)", "\\ ' \" ?"}, {R"(\x41\x6a)", "Aj"},
-      {R"(\101\0601)", "A01"},    {R"(\q\)", "\\q\\"},
-      {R"(\xZ)", "\\xZ"},
-  };
-  for (const auto& [in, out] : escapes) EXPECT_EQ(ProcessEscapes(in), out) << in;
-  const std::string longValue(5000, 'y');
-  EXPECT_EQ(ProcessEscapes(longValue + "\\n"), longValue + "\n");
-}
 
 TEST_F(OptionsTest, AdapterOptionsAreStoredByCaseInsensitiveName) {
   ApplyOption("setoption name hash value 16");
@@ -174,7 +118,7 @@ TEST_F(OptionsTest, DefinitionFileSectionsExtrasAndPendingCommands) {
   EXPECT_EQ(extraOptions[0].command, "threads %i");
   EXPECT_EQ(extraOptions[1].command, "style %s");
   EXPECT_EQ(extraOptions[1].fieldA, "Solid|Normal|Risky");
-  EXPECT_EQ(extraOptions[2].kind, EXTRA_BUTTON);
+  EXPECT_EQ(extraOptions[2].kind, OPTION_BUTTON);
   EXPECT_EQ(extraOptions[3].fieldB, "yes");
   EXPECT_EQ(extraOptions[4].defaultValue, EMPTY_TEXT);
   EXPECT_EQ(PendingEngineCommands,

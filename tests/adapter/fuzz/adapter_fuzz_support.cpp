@@ -5,10 +5,11 @@
 #include <cstdio>
 #include <thread>
 
-#include "adapter/runtime/adapter_main.h"
 #include "adapter/runtime/log.h"
+#include "adapter/runtime/options.h"
 #include "adapter/runtime/os_clock.h"
 #include "adapter/runtime/os_shell.h"
+#include "adapter/translate/search_request.h"
 #include "adapter/translate/state.h"
 #include "adapter/uci/options.h"
 

@@ -4,10 +4,10 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "adapter/runtime/engine_process.h"
 #include "adapter/uci/announce.h"
 #include "adapter/uci/apply_option.h"
 #include "adapter/uci/definition_file.h"
+#include "adapter/uci/engine_session.h"
 #include "adapter/uci/options.h"
 #include "adapter_fuzz_support.h"
 #include "tests/fuzz_folder.h"
@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string path = fuzz::writeFile("fuzz.eng", data, size);
   if (!ReadDefinitionFile(path)) __builtin_trap();
   for (const ExtraOption& e : extraOptions) {
-    if (e.kind < EXTRA_SPIN || e.kind > EXTRA_STRING || e.command.empty()) __builtin_trap();
+    if (e.kind < OPTION_SPIN || e.kind > OPTION_STRING || e.command.empty()) __builtin_trap();
   }
   AnnounceOptions();
   (void)HashValue();

@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::resetAdapter();
-  extraOptions.push_back({EXTRA_COMBO, "Setup", "<readfile> %s", "presetup", "presetup|other", ""});
+  extraOptions.push_back({OPTION_COMBO, "Setup", "<readfile> %s", "presetup", "presetup|other", ""});
   fuzz::writeFile("presetup.txt", data, size);
 
   ApplyOption("setoption name Setup value presetup");

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string>
 
-#include "adapter/runtime/engine_process.h"
 #include "adapter/runtime/text.h"
 #include "adapter/uci/apply_option.h"
+#include "adapter/uci/engine_session.h"
 #include "adapter/uci/options.h"
 #include "adapter_fuzz_support.h"
 #include "tests/fuzz_folder.h"
@@ -18,12 +18,12 @@ using namespace adapter;
 namespace {
 
 void declareEngineOptions() {
-  extraOptions.push_back({EXTRA_SPIN, "Threads", "cores %i", "1", "1", "8"});
-  extraOptions.push_back({EXTRA_CHECK, "Resign", "resign %s", "true", "off", "on"});
-  extraOptions.push_back({EXTRA_BUTTON, "Clear", "clear", "", "", ""});
-  extraOptions.push_back({EXTRA_STRING, "Book", "book %s %%", EMPTY_TEXT, "", ""});
-  extraOptions.push_back({EXTRA_COMBO, "Style", "style %s", "normal", "normal|solid|risky", ""});
-  extraOptions.push_back({EXTRA_COMBO, "Setup", "<readfile> %s", "presetup", "presetup|missing", ""});
+  extraOptions.push_back({OPTION_SPIN, "Threads", "cores %i", "1", "1", "8"});
+  extraOptions.push_back({OPTION_CHECK, "Resign", "resign %s", "true", "off", "on"});
+  extraOptions.push_back({OPTION_BUTTON, "Clear", "clear", "", "", ""});
+  extraOptions.push_back({OPTION_STRING, "Book", "book %s %%", EMPTY_TEXT, "", ""});
+  extraOptions.push_back({OPTION_COMBO, "Style", "style %s", "normal", "normal|solid|risky", ""});
+  extraOptions.push_back({OPTION_COMBO, "Setup", "<readfile> %s", "presetup", "presetup|missing", ""});
 }
 
 }  // namespace

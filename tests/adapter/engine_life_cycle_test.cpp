@@ -7,10 +7,11 @@
 #include <fstream>
 #include <thread>
 
-#include "adapter/runtime/adapter_main.h"
 #include "adapter/runtime/engine_process.h"
+#include "adapter/runtime/options.h"
 #include "adapter/runtime/os_clock.h"
 #include "adapter/translate/state.h"
+#include "adapter/uci/engine_session.h"
 #include "adapter/uci/options.h"
 
 using namespace adapter;

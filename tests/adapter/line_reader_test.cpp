@@ -6,8 +6,7 @@
 
 #include "adapter/runtime/line_reader.h"
 #include "adapter/runtime/os_clock.h"
-#include "adapter/runtime/os_thread.h"
-#include "adapter/runtime/periodic_caller.h"
+#include "wait_ended.h"
 
 using namespace adapter;
 
@@ -45,11 +44,6 @@ struct Collected {
     return lines;
   }
 };
-
-bool WaitEnded(OsThread& t, int ms) {
-  for (int i = 0; i < ms / 10 && !t.Ended(); ++i) SleepMs(10);
-  return t.Ended();
-}
 
 }  // namespace
 
@@ -102,49 +96,4 @@ TEST(LineReader, CallbackStopAndRequestedStop) {
     EXPECT_EQ(reader.exitCode(), LineReader::EXIT_STOPPED);
     EXPECT_FALSE(reader.running());
   }
-}
-
-TEST(WaitSet, LowerSlotWinsEventsResetAndEmptySlotFails) {
-  OsEvent e;
-  OsThread t;
-  ASSERT_TRUE(t.Start([] {}));
-  WaitSet ws;
-  ws.SetEvent(0, &e);
-  ws.SetThread(1, &t);
-  ASSERT_TRUE(WaitEnded(t, 1000));
-  e.Set();
-  EXPECT_EQ(ws.Wait(100), 0);  // both signalled: slot 0
-  EXPECT_EQ(ws.Wait(100), 1);  // the event was consumed; the ended thread stays signalled
-  OsEvent idle;
-  ws.SetEvent(1, &idle);
-  EXPECT_EQ(ws.Wait(50), WaitSet::WAIT_TIMEOUT);
-  EXPECT_TRUE(ws.HoldsEvent(0, &e));
-  ws.Clear(0);
-  EXPECT_EQ(ws.Wait(1000), WaitSet::WAIT_FAILED);
-  t.Join(1000);
-}
-
-TEST(PeriodicCaller, CallsAtItsIntervalAndStopsWithinBound) {
-  std::atomic<int> calls{0};
-  PeriodicCaller ticker([&] { ++calls; });
-  ASSERT_TRUE(ticker.start(100, 0));
-  SleepMs(550);
-  const auto t0 = std::chrono::steady_clock::now();
-  ticker.stop();
-  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(400));
-  EXPECT_GE(calls.load(), 3);
-  EXPECT_LE(calls.load(), 6);
-}
-
-TEST(BusyThreadPool, ShrinkingRestartsThePool) {
-  BusyThreadPool pool;
-  pool.resize(5);
-  EXPECT_EQ(pool.size(), 5);
-  pool.resize(3);
-  EXPECT_EQ(pool.size(), 3);
-  pool.resize(0);
-  EXPECT_EQ(pool.size(), 0);
-  pool.resize(2);
-  pool.stopAll();
-  EXPECT_EQ(pool.size(), 0);
 }

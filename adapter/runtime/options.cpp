@@ -1,0 +1,7 @@
+#include "adapter/runtime/options.h"
+
+namespace adapter {
+
+Options opt;
+
+}  // namespace adapter

@@ -1,0 +1,128 @@
+#include "adapter/uci/engine_session.h"
+
+#include <algorithm>
+
+#include "adapter/runtime/engine_process.h"
+#include "adapter/runtime/log.h"
+#include "adapter/runtime/options.h"
+#include "adapter/runtime/os_clock.h"
+#include "adapter/runtime/os_priority.h"
+#include "adapter/runtime/priority.h"
+#include "adapter/runtime/text.h"
+#include "adapter/runtime/wait.h"
+#include "adapter/translate/engine_output.h"
+#include "adapter/translate/search_request.h"
+#include "adapter/translate/state.h"
+#include "adapter/uci/apply_option.h"
+#include "adapter/uci/options.h"
+
+namespace adapter {
+
+LineReader EngineReader;
+WaitSet waitSet;
+
+namespace {
+
+constexpr int DONE_POLLS = 59;
+
+OsEvent EngineStartEvent;
+
+void Greet() {
+  if (opt.Protocol == 1) {
+    SleepMs(static_cast<std::uint32_t>(std::max(0, opt.InitTime.load())) * 1000u);
+    SendToEngine("xboard");
+    return;
+  }
+  SendToEngine("xboard\nprotover 2");
+  SleepMs(1000);
+  const int initTime = opt.InitTime;
+  if (!ts.waitForDone && initTime > 0) SleepMs(static_cast<std::uint32_t>(initTime) * 1000u - 1000u);
+  for (int i = 0; i < DONE_POLLS && ts.waitForDone; ++i) SleepMs(1000);
+}
+
+}  // namespace
+
+void AwaitEngineStart() { waitSet.SetEvent(SERVER_SLOT, &EngineStartEvent); }
+
+bool AwaitingEngineStart() { return waitSet.HoldsEvent(SERVER_SLOT, &EngineStartEvent); }
+
+bool SignalEngineStart() {
+  if (!AwaitingEngineStart()) return false;
+  EngineStartEvent.Set();
+  return true;
+}
+
+void EmptyServerSlot() { waitSet.Clear(SERVER_SLOT); }
+
+std::string EngineCommandLine() {
+  std::string cmd = Trim(opt.Program.get());
+  if (opt.HashOnCommandline && !opt.HashCommand.unset()) {
+    cmd += ' ';
+    cmd += FillPattern(opt.HashCommand.get(), HashValue());
+  }
+  return cmd;
+}
+
+bool StartEngine() {
+  if (EngineRunning()) return true;
+  if (opt.Program.unset()) return false;
+  const std::string cmd = EngineCommandLine();
+  LogLine("Starting server: " + cmd, "S-");
+  engineReady = false;
+  engineProcess.setPriorityClass(NORMAL_PRIORITY_CLASS);
+  engineProcess.setThreadPriority(THREAD_PRIORITY_NORMAL);
+  if (engineProcess.start(cmd) == 0) {
+    engineProcess.stop(opt.TERMINATEHARD);
+    LogLine("Error starting server program.", "S-");
+    engineReady = true;
+    return false;
+  }
+  EngineReader.setInput(engineProcess.outputFd());
+  EngineReader.setCallback(translateEngineLine);
+  EngineReader.start(THREAD_PRIORITY_NORMAL);
+
+  Greet();
+  SendToEngine("new");
+  sendLevel(0, 300, 0);
+  {
+    std::lock_guard<std::mutex> g(ts.lock);
+    ts.lastLevel = TimeControl{0, 5, 0};
+  }
+  if (!opt.InitString.unset()) SendToEngine(opt.InitString.get());
+
+  sendPostMode();
+  SendHashCommand();
+  sendPonderMode();
+  for (const std::string& c : PendingEngineCommands) SendToEngine(c);
+  PendingEngineCommands.clear();
+  ResizeBusyPool();
+
+  ApplyEnginePriorityAfterStart();
+  engineReady = true;
+  SignalEngineStart();
+  return true;
+}
+
+void QuitEngine() {
+  engineReady = false;
+  ts.statusRequests = 0;
+  engineProcess.setPriorityClass(NORMAL_PRIORITY_CLASS);
+  engineProcess.setThreadPriority(THREAD_PRIORITY_NORMAL);
+  if (ts.searchState == SEARCH_THINKING) {
+    SendToEngine("?");
+    // An engine whose output has ended can send no move to wait for.
+    WaitWhile([] { return ts.searchState == SEARCH_THINKING && !EngineReader.inputEnded(); }, 20, 250);
+  } else if (ts.searchState == SEARCH_ANALYSING) {
+    SendToEngine("exit");
+  }
+  if (EngineRunning()) {
+    SendToEngine("quit");
+    engineProcess.stop(opt.TERMINATEHARD);
+  } else if (!SignalEngineStart()) {
+    // The wait loop's next wait fails and the program ends.
+    EmptyServerSlot();
+  }
+  engineReady = true;
+}
+
+}  // namespace adapter

@@ -1,0 +1,37 @@
+// The engine session: the engine named by the options started, greeted and
+// brought to a known state, its lines read on a thread of their own, and the
+// engine asked to leave. The main thread waits on the session: the server slot
+// of its wait set holds the engine-start event until an engine runs, then the
+// engine reader's thread; the client slot holds the GUI reader's thread.
+#pragma once
+#include <string>
+
+#include "adapter/runtime/line_reader.h"
+#include "adapter/runtime/os_thread.h"
+
+namespace adapter {
+
+extern LineReader EngineReader;
+
+constexpr int SERVER_SLOT = 0;
+constexpr int CLIENT_SLOT = 1;
+extern WaitSet waitSet;
+
+// Puts the engine-start event into the server slot.
+void AwaitEngineStart();
+// The server slot still holds the engine-start event.
+bool AwaitingEngineStart();
+// Sets the engine-start event if the main loop still waits on it; false when
+// it no longer does.
+bool SignalEngineStart();
+// Empties the server slot, so the next wait fails.
+void EmptyServerSlot();
+
+bool StartEngine();
+void QuitEngine();
+
+// The command line StartEngine runs (Program, plus the hash switch when it
+// goes on the command line).
+std::string EngineCommandLine();
+
+}  // namespace adapter
