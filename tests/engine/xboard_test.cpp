@@ -422,10 +422,16 @@ TEST(Xboard, PonderHitPlaysThePonderedMoveAtOnce) {
   const std::string ours = lines.back().substr(5);
   // The last main thinking line names the expected reply second.
   std::string expected;
+  int mainDepth = 0, mainScore = 0;
   for (const std::string& l : lines) {
     std::istringstream words(l);
-    std::string depth, score, time, nodes, first, second;
-    if (words >> depth >> score >> time >> nodes >> first >> second && first == ours) expected = second;
+    int depth = 0, score = 0;
+    std::string time, nodes, first, second;
+    if (words >> depth >> score >> time >> nodes >> first >> second && first == ours) {
+      expected = second;
+      mainDepth = depth;
+      mainScore = score;
+    }
   }
   ASSERT_FALSE(expected.empty());
   pause(300 * SLOW);
@@ -435,8 +441,16 @@ TEST(Xboard, PonderHitPlaysThePonderedMoveAtOnce) {
   ASSERT_FALSE(ponderLines.empty());
   EXPECT_EQ(ponderLines.back(), "pong 9");
   EXPECT_LT(std::chrono::duration<double>(Clock::now() - pingAt).count(), 1.0 * SLOW);
-  // Past three quarters of the budget the ponder search is deeper than the main one.
-  pause(1500 * SLOW);
+  // A hit needs three quarters of the budget gone and a ponder search as deep as the main
+  // one, its score not much worse; a loaded machine may take longer, so it is waited for.
+  pause(1000 * SLOW);
+  bool deepEnough = false;
+  for (std::string line; !deepEnough && s.engine->readLine(line, 20000 * SLOW);) {
+    std::istringstream words(line);
+    int depth = 0, score = 0;
+    deepEnough = static_cast<bool>(words >> depth >> score) && depth >= mainDepth && score > mainScore - 20;
+  }
+  ASSERT_TRUE(deepEnough) << "the ponder search never reached depth " << mainDepth;
   s.send("time 2900");
   s.send(expected);
   const auto replyAt = Clock::now();
