@@ -244,15 +244,33 @@ void sendMoves(SyncRequest& req, void (*limits)()) {
   ts.sentMoveTexts.clear();
   Board board(ts.EngineGame.start);
   for (int i = 0; i < k; ++i) board.playMove(ts.EngineGame.moves[i], true);
+  // With a Delay every write waits first. A whole game sent again (after the engine
+  // resigned, say) would wait once a move and could cost the clock seconds, so the
+  // moves go out together in one write and the wait is paid once.
+  const bool together = opt.Delay > 0;
+  std::string batch;
+  const auto flush = [&batch] {
+    SendToEngine(batch);
+    batch.clear();
+  };
   for (int i = p; i < n && i < GameRecord::MAX_MOVES; ++i) {
-    if (!req.forced && i == n - 1) limits();
+    if (!req.forced && i == n - 1) {
+      flush();
+      limits();
+    }
     MoveRecord m = ts.RequestedGame.moves[i];
     ts.EngineGame.moves[i] = m;
     const std::string text = ts.featureSan ? writeSanMove(board, m) : writeCoordinateMove(m);
     ts.sentMoveTexts.push_back(text);
-    SendToEngine(ts.featureUsermove ? "usermove " + text : text);
+    const std::string line = ts.featureUsermove ? "usermove " + text : text;
+    if (together) {
+      batch += batch.empty() ? line : "\n" + line;
+    } else {
+      SendToEngine(line);
+    }
     board.playMove(m, true);
   }
+  flush();
 }
 
 }  // namespace adapter

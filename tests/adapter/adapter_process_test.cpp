@@ -211,6 +211,19 @@ TEST(AdapterProcess, DelaySpacesEngineCommands) {
   }
   const long span = timed.back().first - timed[2].first;
   EXPECT_GE(span, static_cast<long>(timed.size() - 3) * 100 - 20);
+
+  // A list of moves goes in one write: twenty moves cost one wait, not two seconds.
+  run.send("position startpos moves e2e4 e7e5 g1f3 b8c6 f1b5 a7a6 b5a4 g8f6 e1g1 f8e7 f1e1 "
+           "b7b5 a4b3 d7d6 c2c3 e8g8 h2h3 c6a5 b3c2 c7c5");
+  run.send("go movetime 200");
+  ASSERT_TRUE(Received(s, "usermove c7c5"));
+  long first = -1, last = -1;
+  for (const auto& [ms, l] : TimedLines(s.record)) {
+    if (l == "usermove e2e4") first = ms;
+    if (l == "usermove c7c5") last = ms;
+  }
+  ASSERT_GE(first, 0);
+  EXPECT_LT(last - first, 100);
 }
 
 TEST(AdapterProcess, TerminateHardKillsAnEngineThatIgnoresQuit) {
