@@ -6,10 +6,10 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/frame/data_files.h"
-#include "engine/frame/movegen.h"
-#include "engine/frame/os_console.h"
-#include "engine/frame/text.h"
+#include "engine/base/data_files.h"
+#include "engine/base/os_console.h"
+#include "engine/base/text.h"
+#include "engine/board/movegen.h"
 
 namespace engine {
 

@@ -4,17 +4,17 @@
 #include <climits>
 #include <string>
 
-#include "engine/frame/makemove.h"
-#include "engine/frame/os_console.h"
-#include "engine/frame/position.h"
-#include "engine/frame/settings.h"
-#include "engine/frame/stats.h"
-#include "engine/frame/text.h"
+#include "engine/base/os_console.h"
+#include "engine/base/settings.h"
+#include "engine/base/text.h"
+#include "engine/board/makemove.h"
+#include "engine/board/position.h"
 #include "engine/search/eval.h"
 #include "engine/search/pawns.h"
 #include "engine/search/picker.h"
 #include "engine/search/root.h"
 #include "engine/search/search.h"
+#include "engine/search/stats.h"
 #include "engine/search/tt.h"
 
 namespace engine {

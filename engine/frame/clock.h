@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "engine/frame/os_console.h"
+#include "engine/base/os_console.h"
 
 namespace engine {
 

@@ -3,12 +3,12 @@
 #include <cstdio>
 #include <string_view>
 
+#include "engine/base/log.h"
+#include "engine/base/settings.h"
+#include "engine/base/text.h"
 #include "engine/frame/clock.h"
 #include "engine/frame/console.h"
 #include "engine/frame/input.h"
-#include "engine/frame/log.h"
-#include "engine/frame/settings.h"
-#include "engine/frame/text.h"
 
 namespace engine {
 

@@ -1,12 +1,12 @@
 #include "engine/frame/print.h"
 
+#include "engine/base/log.h"
+#include "engine/base/os_console.h"
+#include "engine/board/makemove.h"
 #include "engine/frame/clock.h"
 #include "engine/frame/console.h"
-#include "engine/frame/log.h"
-#include "engine/frame/makemove.h"
-#include "engine/frame/os_console.h"
-#include "engine/frame/stats.h"
 #include "engine/search/root.h"
+#include "engine/search/stats.h"
 
 namespace engine {
 

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "engine/frame/position.h"
+#include "engine/board/position.h"
 
 namespace engine {
 

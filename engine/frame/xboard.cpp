@@ -3,17 +3,17 @@
 #include <cstdio>
 #include <string>
 
+#include "engine/base/log.h"
+#include "engine/base/settings.h"
+#include "engine/base/text.h"
+#include "engine/board/makemove.h"
+#include "engine/board/movegen.h"
+#include "engine/board/position.h"
 #include "engine/frame/book.h"
 #include "engine/frame/clock.h"
 #include "engine/frame/console.h"
 #include "engine/frame/input.h"
-#include "engine/frame/log.h"
-#include "engine/frame/makemove.h"
-#include "engine/frame/movegen.h"
 #include "engine/frame/poll.h"
-#include "engine/frame/position.h"
-#include "engine/frame/settings.h"
-#include "engine/frame/text.h"
 #include "engine/search/eval.h"
 #include "engine/search/picker.h"
 #include "engine/search/root.h"

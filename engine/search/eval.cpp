@@ -2,14 +2,14 @@
 
 #include <cassert>
 
-#include "engine/frame/position.h"
-#include "engine/frame/settings.h"
-#include "engine/frame/stats.h"
+#include "engine/base/settings.h"
+#include "engine/board/position.h"
 #include "engine/search/attacks.h"
 #include "engine/search/kingsafety.h"
 #include "engine/search/pawns.h"
 #include "engine/search/pieces.h"
 #include "engine/search/side_view.h"
+#include "engine/search/stats.h"
 
 namespace engine {
 

@@ -5,10 +5,10 @@
 #include <cstring>
 #include <type_traits>
 
+#include "engine/board/makemove.h"
+#include "engine/board/movegen.h"
 #include "engine/frame/clock.h"
 #include "engine/frame/console.h"
-#include "engine/frame/makemove.h"
-#include "engine/frame/movegen.h"
 #include "engine/frame/print.h"
 #include "engine/search/picker.h"
 #include "engine/search/search.h"

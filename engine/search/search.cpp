@@ -4,16 +4,16 @@
 #include <cassert>
 #include <climits>
 
+#include "engine/base/log.h"
+#include "engine/base/settings.h"
+#include "engine/board/makemove.h"
 #include "engine/frame/clock.h"
 #include "engine/frame/console.h"
-#include "engine/frame/log.h"
-#include "engine/frame/makemove.h"
 #include "engine/frame/poll.h"
-#include "engine/frame/settings.h"
-#include "engine/frame/stats.h"
 #include "engine/search/eval.h"
 #include "engine/search/picker.h"
 #include "engine/search/quiesce.h"
+#include "engine/search/stats.h"
 #include "engine/search/tt.h"
 
 namespace engine {

@@ -6,8 +6,8 @@
 
 #include <array>
 
-#include "engine/frame/movegen.h"
-#include "engine/frame/position.h"
+#include "engine/board/movegen.h"
+#include "engine/board/position.h"
 
 namespace engine {
 

@@ -4,10 +4,10 @@
 
 #include <vector>
 
-#include "engine/frame/settings.h"
-#include "engine/frame/stats.h"
+#include "engine/base/settings.h"
 #include "engine/search/attacks.h"
 #include "engine/search/side_view.h"
+#include "engine/search/stats.h"
 #include "eval_support.h"
 
 namespace engine::test {

@@ -5,11 +5,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "engine/base/settings.h"
 #include "engine/frame/clock.h"
 #include "engine/frame/console.h"
 #include "engine/frame/input.h"
 #include "engine/frame/poll.h"
-#include "engine/frame/settings.h"
 #include "engine/search/picker.h"
 #include "engine/search/root.h"
 #include "engine/search/search.h"

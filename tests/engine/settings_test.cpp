@@ -3,8 +3,8 @@
 
 #include <cstring>
 
+#include "engine/base/settings.h"
 #include "engine/frame/clock.h"
-#include "engine/frame/settings.h"
 #include "test_support.h"
 
 namespace engine::test {

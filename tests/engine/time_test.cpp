@@ -4,7 +4,7 @@
 
 #include <climits>
 
-#include "engine/frame/os_console.h"
+#include "engine/base/os_console.h"
 #include "search_support.h"
 
 namespace engine::test {

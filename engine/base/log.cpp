@@ -1,10 +1,10 @@
-#include "engine/frame/log.h"
+#include "engine/base/log.h"
 
 #include <cstdio>
 #include <string>
 
-#include "engine/frame/position.h"
-#include "engine/frame/settings.h"
+#include "engine/base/settings.h"
+#include "engine/board/position.h"
 
 namespace engine {
 

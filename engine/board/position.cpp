@@ -1,8 +1,8 @@
-#include "engine/frame/position.h"
+#include "engine/board/position.h"
 
+#include "engine/board/keys.h"
+#include "engine/board/movegen.h"
 #include "engine/frame/console.h"
-#include "engine/frame/keys.h"
-#include "engine/frame/movegen.h"
 #include "engine/search/eval.h"
 #include "engine/search/pawns.h"
 #include "engine/search/picker.h"

@@ -1,8 +1,8 @@
-#include "engine/frame/makemove.h"
+#include "engine/board/makemove.h"
 
 #include <cassert>
 
-#include "engine/frame/keys.h"
+#include "engine/board/keys.h"
 #include "engine/search/eval.h"
 
 namespace engine {

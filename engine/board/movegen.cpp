@@ -1,6 +1,6 @@
-#include "engine/frame/movegen.h"
+#include "engine/board/movegen.h"
 
-#include "engine/frame/makemove.h"
+#include "engine/board/makemove.h"
 
 namespace engine {
 

@@ -1,9 +1,9 @@
-#include "engine/frame/perft.h"
+#include "engine/board/perft.h"
 
-#include "engine/frame/makemove.h"
-#include "engine/frame/movegen.h"
-#include "engine/frame/os_console.h"
-#include "engine/frame/position.h"
+#include "engine/base/os_console.h"
+#include "engine/board/makemove.h"
+#include "engine/board/movegen.h"
+#include "engine/board/position.h"
 #include "engine/frame/print.h"
 
 namespace engine {
