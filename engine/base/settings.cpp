@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "engine/base/text.h"
-#include "engine/search/tt.h"
 
 namespace engine {
 

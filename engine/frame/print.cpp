@@ -1,5 +1,8 @@
 #include "engine/frame/print.h"
 
+#include <string>
+#include <string_view>
+
 #include "engine/base/log.h"
 #include "engine/base/os_console.h"
 #include "engine/board/makemove.h"
@@ -13,6 +16,7 @@ namespace engine {
 namespace {
 
 constexpr char BOARD_LETTERS[PIECE_CODES + 1] = "PJSVDK*kdvsjp";
+constexpr char FEN_LETTERS[PIECE_CODES + 1] = "PNBRQK?kqrbnp";
 
 // A ratio with nothing to divide by prints as 0 rather than nan or inf.
 double ratio(double part, double whole) { return whole != 0.0 ? part / whole : 0.0; }
@@ -107,11 +111,45 @@ void printThinking(bool arrow) {
 void logIteration() {
   if (!control.searchOutput) return;
   const ThinkingLine line = thinkingLine(control.pondering ? "ponder<-:" : "xboard<-:", wholeSecondsTimes100());
-  if (std::FILE* file = std::fopen(LOG_FILE, "a")) {
-    std::fwrite(line.text, 1, static_cast<std::size_t>(line.length), file);
-    std::fclose(file);
-  }
+  logRecord(std::string_view(line.text, static_cast<std::size_t>(line.length)));
   std::fflush(stdout);
+}
+
+void logPosition() {
+  std::string line;
+  for (int rank = 7; rank >= 0; --rank) {
+    int empty = 0;
+    for (int file = 0; file < 8; ++file) {
+      const int code = pos.board[makeSquare(file, rank)];
+      if (code == EMPTY) {
+        ++empty;
+        continue;
+      }
+      if (empty) line += static_cast<char>('0' + empty);
+      empty = 0;
+      line += FEN_LETTERS[code];
+    }
+    if (empty) line += static_cast<char>('0' + empty);
+    if (rank) line += '/';
+  }
+  line += pos.side == WHITE ? " w " : " b ";
+  const int rights = pos.castleRights;
+  const bool any = (rights & ALL_RIGHTS_GONE) != ALL_RIGHTS_GONE;
+  if (!(rights & WHITE_KINGSIDE)) line += 'K';
+  if (!(rights & WHITE_QUEENSIDE)) line += 'Q';
+  if (!(rights & BLACK_KINGSIDE)) line += 'k';
+  if (!(rights & BLACK_QUEENSIDE)) line += 'q';
+  line += any ? " " : " - ";
+  if (pos.epSquare == NO_SQUARE) {
+    line += '-';
+  } else {
+    // The en-passant square holds the pawn; the target is the square it passed over.
+    const int target = pos.board[pos.epSquare] == WP ? pos.epSquare - 16 : pos.epSquare + 16;
+    line += static_cast<char>('a' + fileOf(target));
+    line += static_cast<char>('1' + rankOf(target));
+  }
+  line += '\n';
+  logRecord(line);
 }
 
 }  // namespace engine

@@ -14,6 +14,7 @@
 #include "engine/frame/console.h"
 #include "engine/frame/input.h"
 #include "engine/frame/poll.h"
+#include "engine/frame/print.h"
 #include "engine/search/eval.h"
 #include "engine/search/picker.h"
 #include "engine/search/root.h"
