@@ -3,7 +3,7 @@
 #include <cassert>
 
 #include "engine/board/keys.h"
-#include "engine/search/eval.h"
+#include "engine/board/placement.h"
 
 namespace engine {
 

@@ -2,8 +2,8 @@
 
 #include "engine/board/keys.h"
 #include "engine/board/movegen.h"
+#include "engine/board/placement.h"
 #include "engine/frame/console.h"
-#include "engine/search/eval.h"
 #include "engine/search/pawns.h"
 #include "engine/search/picker.h"
 #include "engine/search/root.h"
