@@ -11,6 +11,7 @@
 #include "engine/board/makemove.h"
 #include "engine/board/movegen.h"
 #include "engine/board/position.h"
+#include "engine/frame/controller.h"
 #include "engine/search/eval.h"
 #include "engine/search/pawns.h"
 

@@ -4,6 +4,7 @@
 #include "engine/base/text.h"
 #include "engine/frame/bench.h"
 #include "engine/frame/console.h"
+#include "engine/frame/controller.h"
 
 int main(int argc, char** argv) {
   if (argc >= 2 && std::strcmp(argv[1], "bench") == 0) {

@@ -10,6 +10,7 @@
 #include "engine/board/position.h"
 #include "engine/frame/clock.h"
 #include "engine/frame/console.h"
+#include "engine/frame/controller.h"
 #include "engine/search/eval.h"
 #include "engine/search/pawns.h"
 #include "engine/search/root.h"

@@ -13,6 +13,7 @@
 #include "engine/frame/bench.h"
 #include "engine/frame/book.h"
 #include "engine/frame/clock.h"
+#include "engine/frame/controller.h"
 #include "engine/frame/input.h"
 #include "engine/frame/print.h"
 #include "engine/frame/xboard.h"
@@ -24,8 +25,6 @@
 #include "engine/search/tt.h"
 
 namespace engine {
-
-Controller control;
 
 namespace {
 
@@ -188,6 +187,26 @@ bool consoleCommand(std::string_view line, std::FILE* out) {
     playIfLegal(word, out);
   }
   std::fflush(out);
+  return true;
+}
+
+bool perft(int maxDepth, std::string_view fen, std::FILE* out) {
+  if (maxDepth > MAX_PERFT_DEPTH) return false;
+  if (!setupFromFen(fen)) return false;
+  pos.ply = 0;
+  nodeCount = 0;
+  const std::int64_t start = performanceCounter();
+  auto elapsed = [&] { return double(performanceCounter() - start) / double(performanceFrequency()); };
+  std::uint64_t previous = 0, last = 0;
+  for (int d = 1; d <= maxDepth; ++d) {
+    last = perftTotal(d);
+    std::fprintf(out, "%d %llu %llu %d\n", d, static_cast<unsigned long long>(last),
+                 static_cast<unsigned long long>(last - previous), static_cast<int>(elapsed()) * 100);
+    std::fflush(out);
+    previous = last;
+  }
+  nodeCount = static_cast<std::uint32_t>(last);
+  printStatistics(elapsed(), out);
   return true;
 }
 

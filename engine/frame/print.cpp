@@ -7,7 +7,7 @@
 #include "engine/base/os_console.h"
 #include "engine/board/makemove.h"
 #include "engine/frame/clock.h"
-#include "engine/frame/console.h"
+#include "engine/frame/controller.h"
 #include "engine/search/root.h"
 #include "engine/search/stats.h"
 

@@ -11,7 +11,7 @@
 #include "engine/board/position.h"
 #include "engine/frame/book.h"
 #include "engine/frame/clock.h"
-#include "engine/frame/console.h"
+#include "engine/frame/controller.h"
 #include "engine/frame/input.h"
 #include "engine/frame/poll.h"
 #include "engine/frame/print.h"
@@ -47,13 +47,6 @@ constexpr EndLines END_LINES[] = {
     {"0-1 {Black mates}\n", "BM", false},
     {"1/2-1/2 {Stalemate}\n", "PAT", false},
 };
-
-void forceMode() { control.enginePlaysWhite = control.enginePlaysBlack = false; }
-
-void startPosition() {
-  const bool ok = setupFromFen(START_FEN);
-  (void)ok;  // the start text is always accepted
-}
 
 void flush() { std::fflush(stdout); }
 

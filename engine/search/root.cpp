@@ -8,8 +8,9 @@
 #include "engine/board/makemove.h"
 #include "engine/board/movegen.h"
 #include "engine/frame/clock.h"
-#include "engine/frame/console.h"
+#include "engine/frame/controller.h"
 #include "engine/frame/print.h"
+#include "engine/search/pawns.h"
 #include "engine/search/picker.h"
 #include "engine/search/search.h"
 #include "engine/search/tt.h"
@@ -92,6 +93,15 @@ void publishFallbackMove() {
 }  // namespace
 
 SearchResult& publishedResult() { return control.pondering ? ponderResult : mainResult; }
+
+void forgetSearches() {
+  ttClear();
+  pawnTableClear();
+  clearPv();
+  mainResult = SearchResult{};
+  ponderResult = SearchResult{};
+  killersClear();
+}
 
 void iterate(int maxDepth) {
   mainResult = SearchResult{};

@@ -37,4 +37,9 @@ int rootSearch(int depth);
 // The result being published to: ponderResult while pondering, else mainResult.
 SearchResult& publishedResult();
 
+// A new position owes nothing to earlier searches: clears the transposition and pawn tables,
+// the principal-variation table, the main and ponder results and the killers, so that no line,
+// result or killer of theirs may steer or answer for the next search.
+void forgetSearches();
+
 }  // namespace engine

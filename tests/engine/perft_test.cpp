@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/board/perft.h"
+#include "engine/frame/console.h"
 #include "test_support.h"
 
 namespace engine::test {

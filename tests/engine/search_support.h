@@ -7,7 +7,7 @@
 
 #include "engine/base/settings.h"
 #include "engine/frame/clock.h"
-#include "engine/frame/console.h"
+#include "engine/frame/controller.h"
 #include "engine/frame/input.h"
 #include "engine/frame/poll.h"
 #include "engine/search/picker.h"

@@ -10,7 +10,7 @@
 #include "engine/board/movegen.h"
 #include "engine/board/position.h"
 #include "engine/frame/clock.h"
-#include "engine/frame/console.h"
+#include "engine/frame/controller.h"
 #include "engine/frame/input.h"
 #include "engine/frame/poll.h"
 #include "engine/search/eval.h"
