@@ -15,6 +15,7 @@
 #include "engine/frame/clock.h"
 #include "engine/frame/controller.h"
 #include "engine/frame/input.h"
+#include "engine/frame/poll.h"
 #include "engine/frame/print.h"
 #include "engine/frame/xboard.h"
 #include "engine/search/eval.h"
@@ -56,7 +57,7 @@ void runPerft(std::string_view args, std::FILE* out) {
 // The engine's move in console mode: from the book, else a search with its statistics.
 // With no legal move there is nothing to play, and the engine stops playing.
 void consoleEngineMove() {
-  control.analysing = control.pondering = 0;
+  control.analysing = rootState.pondering = 0;
   control.inXboardMode = 0;
   Move move = pos.gamePly < BOOK_PLY_LIMIT ? bookMove() : 0;
   if (!move) {
@@ -118,6 +119,7 @@ bool startUp() {
   inputReset();
   logTruncate();
   searchClock.frequency = performanceFrequency();
+  connectSearch();
   control.inXboardMode = 0;
   const bool ok = setupFromFen(START_FEN);
   (void)ok;  // the start text is always accepted

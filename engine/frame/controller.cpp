@@ -10,7 +10,6 @@ Controller control;
 bool setupFromFen(std::string_view fen) {
   if (!setPosition(fen)) return false;
   forgetSearches();
-  control.pondering = 0;
   control.ponderHit = 0;
   control.analysing = 0;
   return true;

@@ -20,8 +20,7 @@ struct Controller {
   int maxDepth = START_MAX_DEPTH;
   int inXboardMode = 0;
   int postMode = POST_CONSOLE;
-  int pondering = 0;  // a ponder search is running
-  int analysing = 0;  // an analysis pass is running
+  int analysing = 0;  // an analysis pass is running (a ponder search: the root's pondering)
   int ponderAllowed = 0;              // "hard"; cleared by "easy" and by the ponder flow
   int ponderHit = 0;                  // the last ponder search may be played at once
   std::uint32_t lastPonderedKey = 0;  // key A where the last ponder search began
@@ -31,8 +30,8 @@ struct Controller {
 extern Controller control;
 
 // A new game position from a FEN text (see setPosition for what is refused). An accepted one
-// also clears what earlier searches left (forgetSearches) and the pondering and analysing
-// modes.
+// also clears what earlier searches left (forgetSearches, the ponder mode included), a ponder
+// hit and the analysing mode.
 [[nodiscard]] bool setupFromFen(std::string_view fen);
 // The start position, which is always accepted.
 void startPosition();

@@ -9,6 +9,9 @@
 #include "engine/frame/clock.h"
 #include "engine/frame/controller.h"
 #include "engine/frame/input.h"
+#include "engine/frame/print.h"
+#include "engine/search/driver.h"
+#include "engine/search/root.h"
 
 namespace engine {
 
@@ -51,6 +54,27 @@ Command firstCommand() {
   std::string_view rest = firstInputLine();
   const std::string_view word = nextWord(rest);
   return {word, trimLeft(rest)};
+}
+
+
+// The search's poll: the input, then the clock. Pondering and analysis run until the
+// controller stops them, and a fixed depth has no deadline.
+bool pollAndCheckTime() {
+  pollInput();
+  if (!rootState.pondering && !control.analysing && timeControl.mode != TIME_FIXED_DEPTH) checkTime();
+  return searchClock.timeUp != 0;
+}
+
+// The search's thinking output: a finished iteration is shown, then recorded; a new best move
+// the other way round.
+void showThinking(bool iterationDone) {
+  if (iterationDone) {
+    printThinking(true);
+    logIteration();
+  } else {
+    logIteration();
+    printThinking(false);
+  }
 }
 
 }  // namespace
@@ -187,9 +211,11 @@ void pollWhilePondering() {
 }
 
 void pollInput() {
-  if (control.pondering) pollWhilePondering();
+  if (rootState.pondering) pollWhilePondering();
   else if (control.analysing) pollWhileAnalysing();
   else if (control.inXboardMode) pollWhileSearching();
 }
+
+void connectSearch() { searchDriver = {startClock, pollAndCheckTime, showThinking}; }
 
 }  // namespace engine

@@ -43,4 +43,7 @@ void pollWhilePondering();
 // The poller for the current mode; console mode polls nothing.
 void pollInput();
 
+// Fills in the search's driver: the clock, the pollers and the thinking output.
+void connectSearch();
+
 }  // namespace engine

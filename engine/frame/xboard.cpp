@@ -183,7 +183,7 @@ bool ponder() {
     return true;
   }
   logPosition();
-  control.pondering = 1;
+  rootState.pondering = 1;
   control.ponderHit = 0;
   ponderResult = SearchResult{};
   polled.ponderMove.clear();
@@ -253,7 +253,7 @@ bool ponder() {
       }
     }
   }
-  control.pondering = 0;
+  rootState.pondering = 0;
   logLine("poponder:");
   logLine(pendingInput);
   logLine("leaving pondering");
@@ -415,7 +415,7 @@ bool xboardCommand(std::string_view line) {
   } else if (word == "easy" || word == "hard") {
     control.ponderAllowed = word == "hard";
     control.ponderHit = 0;
-    control.pondering = 0;
+    rootState.pondering = 0;
   } else if (word == "setboard") {
     if (!setupFromFen(args)) std::printf("tellusererror Illegal position\n");
   } else if (word == "force") {

@@ -22,7 +22,9 @@ extern SearchResult mainResult, ponderResult;
 
 struct RootState {
   int iterationDepth;
-  int previousScore;  // of the last iteration whose score did not ask for more time
+  int previousScore;     // of the last iteration whose score did not ask for more time
+  int extensionAllowed;  // the score is dropping: the search asks the clock for more time
+  int pondering;         // set by the driver for a ponder search
 };
 extern RootState rootState;
 
@@ -38,8 +40,12 @@ int rootSearch(int depth);
 SearchResult& publishedResult();
 
 // A new position owes nothing to earlier searches: clears the transposition and pawn tables,
-// the principal-variation table, the main and ponder results and the killers, so that no line,
-// result or killer of theirs may steer or answer for the next search.
+// the principal-variation table, the main and ponder results, the killers and the ponder
+// mode, so that nothing of theirs may steer or answer for the next search.
 void forgetSearches();
+
+// Counters, killers, history, pawn table, clock, game-history entries and the game stage: run
+// before every search, ponder search and analysis pass.
+void prepareSearch();
 
 }  // namespace engine

@@ -7,9 +7,7 @@
 #include "engine/base/log.h"
 #include "engine/base/settings.h"
 #include "engine/board/makemove.h"
-#include "engine/frame/clock.h"
-#include "engine/frame/controller.h"
-#include "engine/frame/poll.h"
+#include "engine/search/driver.h"
 #include "engine/search/eval.h"
 #include "engine/search/picker.h"
 #include "engine/search/quiesce.h"
@@ -85,9 +83,7 @@ void restartPolling() { nextPoll = POLL_MASK + 1; }
 void pollPoint() {
   if ((nodeCount & POLL_MASK) != 0 && nodeCount < nextPoll) return;
   nextPoll = (nodeCount | POLL_MASK) + 1;
-  pollInput();
-  if (!control.pondering && !control.analysing && timeControl.mode != TIME_FIXED_DEPTH) checkTime();
-  if (searchClock.timeUp) {
+  if (searchDriver.poll()) {
     tree.stopFlag = 1;
     logLine("Vracim se");
     throw SearchAborted{};

@@ -26,7 +26,9 @@ inline void searchDefaults() {
   if (!ttTable && !ttAllocate(TEST_HASH_SLOTS)) std::abort();
   settings = builtinSettings();
   settings.log = 0;
+  connectSearch();
   control = Controller{};
+  rootState.pondering = 0;
   control.searchOutput = false;
   timeControl = TimeControl{};
   timeControl.mode = TIME_FIXED_DEPTH;

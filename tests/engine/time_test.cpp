@@ -94,14 +94,14 @@ TEST(Time, OvertimeOnlyWhileTheSearchAsksForItAndTheClockAllows) {
     searchClock.moveStart = now - c.startAgo * second;
     searchClock.deadline = now - c.deadlineAgo * second;
     searchClock.lastChance = now - c.lastChanceAgo * second;
-    searchClock.extensionAllowed = c.extension;
+    rootState.extensionAllowed = c.extension;
     searchClock.timeUp = 0;
     checkTime();
     EXPECT_EQ(searchClock.timeUp, c.timeUp) << c.mode << " " << c.extension << " " << c.clock;
     EXPECT_TRUE(pastThreeQuarters() || c.deadlineAgo < 0);
   }
   pos.gamePly = 0;
-  searchClock.extensionAllowed = 0;
+  rootState.extensionAllowed = 0;
 }
 
 TEST(Time, FixedTimePerMoveStopsTheSearch) {

@@ -39,7 +39,9 @@ inline void engineDefaults() {
   (void)tables;
   settings = builtinSettings();
   settings.log = 0;
+  connectSearch();
   control = Controller{};
+  rootState.pondering = 0;
   control.searchOutput = false;
   timeControl = TimeControl{};
   timeControl.mode = TIME_FIXED_DEPTH;
