@@ -566,4 +566,14 @@ int filterLegal(Move* list) {
   return kept;
 }
 
+bool isLegalMove(Move move) {
+  if (move == 0) return false;
+  Move list[MAX_MOVES];
+  generateAll(list);
+  filterLegal(list);
+  for (const Move* m = list; *m; ++m)
+    if (*m == move) return true;
+  return false;
+}
+
 }  // namespace engine

@@ -53,4 +53,8 @@ bool isSemiLegal(Move move, bool inCheckNow);
 // returns the number kept.
 int filterLegal(Move* list);
 
+// Whether move is one of the legal moves of the position (0 never is). Generates and tries
+// them all: for moves from outside (the controller, the book), not for the search.
+bool isLegalMove(Move move);
+
 }  // namespace engine

@@ -23,7 +23,8 @@ void freeTables();
 // and dropped. False at end of input.
 bool readLine(std::string& line);
 
-// Runs one console command line. Returns false when the program is to end.
+// Runs one console command line. Returns false when the program is to end: after "quit", or
+// after "xboard" once the xboard loop it hands over to has ended.
 bool consoleCommand(std::string_view line, std::FILE* out = stdout);
 
 // "perft": sets up fen (the game position stays replaced), then for d = 1..maxDepth prints

@@ -7,6 +7,7 @@
 #include "engine/base/settings.h"
 #include "engine/base/text.h"
 #include "engine/frame/clock.h"
+#include "engine/frame/commands.h"
 #include "engine/frame/controller.h"
 #include "engine/frame/input.h"
 #include "engine/frame/print.h"
@@ -45,17 +46,26 @@ bool readAndSkipBlank(const char* label) {
 // for it would run on with nobody to see it.
 bool controllerGone() { return inputHasEnded() && !hasInputLine(); }
 
-struct Command {
+// The first pending line's word and the rest after it.
+struct FirstLine {
   std::string_view word;
   std::string_view args;
 };
 
-Command firstCommand() {
+FirstLine firstLine() {
   std::string_view rest = firstInputLine();
   const std::string_view word = nextWord(rest);
   return {word, trimLeft(rest)};
 }
 
+// The word's rule for this poller, after its handler has run where the poller runs it at once.
+PollRule actOnWord(std::string_view word, std::string_view args, int place) {
+  const Command* command = findCommand(word);
+  if (!command) return {};
+  if (command->places & place) command->run({args, place, stdout});
+  if (place == WHILE_SEARCHING) return command->searching;
+  return place == WHILE_ANALYSING ? command->analysing : command->pondering;
+}
 
 // The search's poll: the input, then the clock. Pondering and analysis run until the
 // controller stops them, and a fixed depth has no deadline.
@@ -88,25 +98,13 @@ void pollWhileSearching() {
     stopSearch();
   }
   if (!lineWaits) return;
-  const Command c = firstCommand();
-  if (c.word == "quit" || c.word == "exit") {
-    polled.search = SEARCH_GOT_EXIT;
+  const FirstLine line = firstLine();
+  const PollRule rule = actOnWord(line.word, line.args, WHILE_SEARCHING);
+  if (rule.action == POLL_STOP || rule.action == POLL_STOP_USE) {
+    polled.search |= rule.flag;
     stopSearch();
-  } else if (c.word == "force") {
-    control.enginePlaysWhite = control.enginePlaysBlack = false;
-    polled.search |= SEARCH_GOT_ABORT;
-    stopSearch();
-  } else if (c.word == "undo" || c.word == "remove" || c.word == "setboard") {
-    polled.search |= SEARCH_GOT_ABORT;
-    stopSearch();
-  } else if (c.word == "new") {
-    polled.search |= SEARCH_GOT_NEW;
-    stopSearch();
-  } else if (c.word == "?") {
-    polled.search |= SEARCH_GOT_STOP;
-    stopSearch();
-    dropInputLine();
   }
+  if (rule.action == POLL_USE || rule.action == POLL_STOP_USE) dropInputLine();
   logBuffer("search->:");
   logBuffer("SbufferPo->:");
 }
@@ -119,27 +117,16 @@ void pollWhileAnalysing() {
     }
     return;
   }
-  const Command c = firstCommand();
-  if (c.word == ".") {
-  } else if (c.word == "exit" || c.word == "force") {
-    polled.search |= SEARCH_GOT_EXIT;
-    stopSearch();
-  } else if (c.word == "undo") {
-    polled.search |= SEARCH_GOT_UNDO;
-    stopSearch();
-  } else if (c.word == "setboard") {
-    polled.search |= SEARCH_GOT_SETBOARD;
-    polled.analysisArgument.assign(c.args);
-    stopSearch();
-  } else if (c.word == "new") {
-    polled.search |= SEARCH_GOT_NEW;
-    stopSearch();
-  } else if (c.word == "?") {
-    polled.search |= SEARCH_GOT_STOP;
-    stopSearch();
-  } else {
+  const FirstLine line = firstLine();
+  const PollRule rule = actOnWord(line.word, line.args, WHILE_ANALYSING);
+  if (rule.action == POLL_AS_MOVE) {
     polled.search |= SEARCH_GOT_MOVE;
     polled.analysisArgument.assign(firstInputLine());
+    stopSearch();
+  } else if (rule.action != POLL_USE) {
+    polled.search |= rule.flag;
+    // The position text of "setboard" waits for the end of the pass.
+    if (rule.flag == SEARCH_GOT_SETBOARD) polled.analysisArgument.assign(line.args);
     stopSearch();
   }
   logBuffer("analyza->:");
@@ -160,45 +147,12 @@ void pollWhilePondering() {
     dropInputLine();
     std::string_view rest = line;
     const std::string_view word = nextWord(rest);
-    const std::string_view args = trimLeft(rest);
     logLine("ponder->:");
     logLine(line);
-    bool ok = false;
-    if (word.empty()) {
-      continue;
-    } else if (word == "new") {
-      polled.ponder |= PONDER_GOT_NEW;
-      stopSearch();
-      break;
-    } else if (word == "quit") {
-      polled.ponder |= PONDER_GOT_QUIT;
-      stopSearch();
-      break;
-    } else if (word == "level") {
-      parseLevel(args);
-    } else if (word == "time") {
-      const int value = textToInt(args, &ok);
-      if (ok) timeControl.engineClock = value;
-    } else if (word == "otim") {
-      const int value = textToInt(args, &ok);
-      if (ok) timeControl.opponentClock = value;
-    } else if (word == "result") {
-      polled.ponder |= PONDER_GOT_RESULT;
-      stopSearch();
-      break;
-    } else if (word == "force") {
-      polled.ponder |= PONDER_GOT_FORCE;
-      stopSearch();
-      break;
-    } else if (word == "?") {
-      polled.ponder = PONDER_GOT_FORCE;
-      stopSearch();
-    } else if (word == "setboard" || word == "undo") {
-      // ignored while pondering
-    } else if (word == "ping") {
-      std::printf("pong %d\n", textToInt(args));
-      std::fflush(stdout);
-    } else {
+    if (word.empty()) continue;
+    const PollRule rule = actOnWord(word, trimLeft(rest), WHILE_PONDERING);
+    if (rule.action == POLL_USE) continue;
+    if (rule.action == POLL_AS_MOVE) {
       polled.ponder |= PONDER_GOT_MOVE;
       polled.ponderMove = line;
       logLine("copy:");
@@ -206,6 +160,9 @@ void pollWhilePondering() {
       stopSearch();
       break;
     }
+    polled.ponder |= rule.flag;
+    stopSearch();
+    if (rule.action == POLL_STOP) break;
   }
   logBuffer("PbufferPo->:");
 }
