@@ -19,6 +19,7 @@
 namespace engine::test {
 
 constexpr int TEST_HASH_SLOTS = 1 << 18;
+inline constexpr const char* MIDDLE_GAME = "r1bq1rk1/pp2ppbp/2np1np1/8/3NP3/2N1BP2/PPPQ2PP/R3KB1R w KQ - 3 9";
 
 // Default settings without the trace file, no thinking output, fixed depth, console mode.
 inline void searchDefaults() {

@@ -155,4 +155,7 @@ inline const std::vector<std::string>& walkPositions() {
   return fens;
 }
 
+// The depth of a tree walk below one of walkPositions.
+inline int walkDepth(const std::string& fen) { return (fen == START_FEN ? 4 : 3) - DEPTH_CUT; }
+
 }  // namespace engine::test
