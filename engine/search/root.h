@@ -1,6 +1,7 @@
 // The search from the root: the iterative-deepening driver, the per-iteration wrapper that
 // snapshots the position and is the one place where an aborted search lands, and the root
-// move loop that publishes the principal variation and the thinking line.
+// move loop that publishes the principal variation and has the driver show it. Also what
+// every search starts with and what a new position clears.
 #pragma once
 
 #include <array>
