@@ -22,6 +22,13 @@ namespace {
 
 int clampedDepth(int depth) { return depth < 1 ? 1 : depth > DEEPEST_ITERATION ? DEEPEST_ITERATION : depth; }
 
+// The number the arguments start with; a text without one leaves the field as it was.
+void readNumber(std::string_view args, int& field) {
+  bool ok = false;
+  const int value = textToInt(args, &ok);
+  if (ok) field = value;
+}
+
 void allowPondering(bool allowed) {
   control.ponderAllowed = allowed;
   control.ponderHit = 0;
@@ -43,6 +50,8 @@ bool xboardMode(const CommandCall& call) {
   return false;
 }
 
+// Ends the loop that reads it. The analysis hands it back to the xboard loop, which says so
+// in the trace.
 bool quit(const CommandCall& call) {
   if (call.place == IN_XBOARD) logLine("leaving");
   return false;
@@ -125,9 +134,7 @@ bool depthLimit(const CommandCall& call) {
 }
 
 bool timePerMove(const CommandCall& call) {
-  bool ok = false;
-  const int seconds = textToInt(call.args, &ok);
-  if (ok) timeControl.seconds = seconds;
+  readNumber(call.args, timeControl.seconds);
   control.maxDepth = DEEPEST_ITERATION;
   timeControl.mode = TIME_PER_MOVE;
   return true;
@@ -141,16 +148,12 @@ bool level(const CommandCall& call) {
 }
 
 bool engineClock(const CommandCall& call) {
-  bool ok = false;
-  const int value = textToInt(call.args, &ok);
-  if (ok) timeControl.engineClock = value;
+  readNumber(call.args, timeControl.engineClock);
   return true;
 }
 
 bool opponentClock(const CommandCall& call) {
-  bool ok = false;
-  const int value = textToInt(call.args, &ok);
-  if (ok) timeControl.opponentClock = value;
+  readNumber(call.args, timeControl.opponentClock);
   return true;
 }
 
@@ -297,7 +300,7 @@ bool runCommandLine(std::string_view line, int place, std::FILE* out) {
   std::string_view rest = line;
   const std::string_view word = nextWord(rest);
   if (word.empty()) return true;
-  if (commandIn(word, place)) return runCommand(word, trimLeft(rest), place, out);
+  if (const Command* command = commandIn(word, place)) return command->run({trimLeft(rest), place, out});
   if (place == IN_CONSOLE) playIfLegal(word, out);
   else if (playControllerMove(word) == NOT_A_MOVE)
     std::fprintf(out, "Unknown command!:%.*s\n", static_cast<int>(word.size()), word.data());
