@@ -42,9 +42,16 @@ bool readAndSkipBlank(const char* label) {
   return hasInputLine();
 }
 
-// The input has ended with no command left to act on: the controller is gone, and a search
-// for it would run on with nobody to see it.
-bool controllerGone() { return inputHasEnded() && !hasInputLine(); }
+// Whether a whole line waits. When none does and the input has ended, the controller is gone
+// and a search for it would run on with nobody to see it: it stops with goneFlag.
+bool hasWaitingLine(const char* label, int& flags, int goneFlag) {
+  if (readAndSkipBlank(label)) return true;
+  if (inputHasEnded() && !hasInputLine()) {
+    flags |= goneFlag;
+    stopSearch();
+  }
+  return false;
+}
 
 // The first pending line's word and the rest after it.
 struct FirstLine {
@@ -110,13 +117,7 @@ void pollWhileSearching() {
 }
 
 void pollWhileAnalysing() {
-  if (!readAndSkipBlank("AbufferPred->:")) {
-    if (controllerGone()) {
-      polled.search |= SEARCH_GOT_EXIT;
-      stopSearch();
-    }
-    return;
-  }
+  if (!hasWaitingLine("AbufferPred->:", polled.search, SEARCH_GOT_EXIT)) return;
   const FirstLine line = firstLine();
   const PollRule rule = actOnWord(line.word, line.args, WHILE_ANALYSING);
   if (rule.action == POLL_AS_MOVE) {
@@ -135,13 +136,7 @@ void pollWhileAnalysing() {
 }
 
 void pollWhilePondering() {
-  if (!readAndSkipBlank("PbufferPred->:")) {
-    if (controllerGone()) {
-      polled.ponder |= PONDER_GOT_QUIT;
-      stopSearch();
-    }
-    return;
-  }
+  if (!hasWaitingLine("PbufferPred->:", polled.ponder, PONDER_GOT_QUIT)) return;
   while (hasInputLine()) {
     const std::string line(firstInputLine());
     dropInputLine();
