@@ -94,18 +94,6 @@ void publishFallbackMove() {
 
 }  // namespace
 
-SearchResult& publishedResult() { return rootState.pondering ? ponderResult : mainResult; }
-
-void forgetSearches() {
-  ttClear();
-  pawnTableClear();
-  clearPv();
-  mainResult = SearchResult{};
-  ponderResult = SearchResult{};
-  killersClear();
-  rootState.pondering = 0;
-}
-
 void prepareSearch() {
   nodeCount = 0;
   restartPolling();
@@ -223,6 +211,18 @@ int rootSearch(int depth) {
   ttStore(TT_EXACT, depth, best, bestMove);
   searchDriver.thinking(true);
   return best;
+}
+
+SearchResult& publishedResult() { return rootState.pondering ? ponderResult : mainResult; }
+
+void forgetSearches() {
+  ttClear();
+  pawnTableClear();
+  clearPv();
+  mainResult = SearchResult{};
+  ponderResult = SearchResult{};
+  killersClear();
+  rootState.pondering = 0;
 }
 
 }  // namespace engine

@@ -29,6 +29,10 @@ struct RootState {
 };
 extern RootState rootState;
 
+// Counters, killers, history, pawn table, clock, game-history entries and the game stage: run
+// before every search, ponder search and analysis pass.
+void prepareSearch();
+
 // Iterations 4, 5, ... up to maxDepth, until one is abandoned. The move to play is then the
 // first of mainResult's variation; when the first iteration was abandoned before any root
 // move was done, that is the table's move for the root if legal, else the first legal move.
@@ -44,9 +48,5 @@ SearchResult& publishedResult();
 // the principal-variation table, the main and ponder results, the killers and the ponder
 // mode, so that nothing of theirs may steer or answer for the next search.
 void forgetSearches();
-
-// Counters, killers, history, pawn table, clock, game-history entries and the game stage: run
-// before every search, ponder search and analysis pass.
-void prepareSearch();
 
 }  // namespace engine
