@@ -62,15 +62,25 @@ bool features(const CommandCall& call) {
   return true;
 }
 
+bool playWhite(const CommandCall&) {
+  control.enginePlaysWhite = true;
+  control.enginePlaysBlack = false;
+  return true;
+}
+
+bool playBlack(const CommandCall&) {
+  control.enginePlaysWhite = false;
+  control.enginePlaysBlack = true;
+  return true;
+}
+
 // "new" and the console's "reset". The analysis goes on from the start position; a game
 // has the engine play Black, in xboard at full depth.
 bool newGame(const CommandCall& call) {
   startPosition();
   if (call.place == BETWEEN_PASSES) return true;
   if (call.place == IN_XBOARD) control.maxDepth = DEEPEST_ITERATION;
-  control.enginePlaysWhite = false;
-  control.enginePlaysBlack = true;
-  return true;
+  return playBlack(call);
 }
 
 // The game is over: the start position, the engine playing neither side. After a ponder
@@ -87,18 +97,6 @@ bool gameOver(const CommandCall& call) {
 
 bool force(const CommandCall&) {
   forceMode();
-  return true;
-}
-
-bool playWhite(const CommandCall&) {
-  control.enginePlaysWhite = true;
-  control.enginePlaysBlack = false;
-  return true;
-}
-
-bool playBlack(const CommandCall&) {
-  control.enginePlaysWhite = false;
-  control.enginePlaysBlack = true;
   return true;
 }
 
