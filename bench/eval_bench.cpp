@@ -7,10 +7,11 @@
 #include <cstdlib>
 #include <vector>
 
-#include "engine/frame/keys.h"
-#include "engine/frame/makemove.h"
-#include "engine/frame/movegen.h"
-#include "engine/frame/position.h"
+#include "engine/board/keys.h"
+#include "engine/board/makemove.h"
+#include "engine/board/movegen.h"
+#include "engine/board/position.h"
+#include "engine/frame/controller.h"
 #include "engine/search/eval.h"
 #include "engine/search/pawns.h"
 

@@ -1,9 +1,10 @@
 #include <cstring>
 
+#include "engine/base/os_console.h"
+#include "engine/base/text.h"
+#include "engine/frame/bench.h"
 #include "engine/frame/console.h"
-#include "engine/frame/os_console.h"
-#include "engine/frame/text.h"
-#include "engine/search/bench.h"
+#include "engine/frame/controller.h"
 
 int main(int argc, char** argv) {
   if (argc >= 2 && std::strcmp(argv[1], "bench") == 0) {

@@ -6,10 +6,10 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/frame/data_files.h"
-#include "engine/frame/movegen.h"
-#include "engine/frame/os_console.h"
-#include "engine/frame/text.h"
+#include "engine/base/data_files.h"
+#include "engine/base/os_console.h"
+#include "engine/base/text.h"
+#include "engine/board/movegen.h"
 
 namespace engine {
 
@@ -106,17 +106,6 @@ bool findRecord(const std::string& file, std::vector<Entry>& entries) {
   return false;
 }
 
-bool isLegalNow(Move move) {
-  if (move == 0) return false;
-  Move list[MAX_MOVES];
-  generateAll(list);
-  const int n = filterLegal(list);
-  for (int i = 0; i < n; ++i) {
-    if (list[i] == move) return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 Move bookMoveFrom(const std::string& firstFile, const std::string& secondFile, std::uint32_t random) {
@@ -130,7 +119,7 @@ Move bookMoveFrom(const std::string& firstFile, const std::string& secondFile, s
   long long bound = 0;
   for (const Entry& e : entries) {
     bound += e.weight;
-    if (r < bound) return isLegalNow(e.move) ? e.move : 0;
+    if (r < bound) return isLegalMove(e.move) ? e.move : 0;
   }
   return 0;
 }

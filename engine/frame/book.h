@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/frame/position.h"
+#include "engine/board/position.h"
 
 namespace engine {
 

@@ -4,18 +4,10 @@
 #include <climits>
 #include <string>
 
-#include "engine/frame/makemove.h"
-#include "engine/frame/os_console.h"
-#include "engine/frame/position.h"
-#include "engine/frame/settings.h"
-#include "engine/frame/stats.h"
-#include "engine/frame/text.h"
-#include "engine/search/eval.h"
-#include "engine/search/pawns.h"
-#include "engine/search/picker.h"
+#include "engine/base/os_console.h"
+#include "engine/base/text.h"
+#include "engine/board/position.h"
 #include "engine/search/root.h"
-#include "engine/search/search.h"
-#include "engine/search/tt.h"
 
 namespace engine {
 
@@ -25,7 +17,6 @@ SearchClock searchClock;
 namespace {
 
 constexpr int LOW_CLOCK = 300;             // centiseconds: no overtime below this
-constexpr int PAWN_PUSH_STAGE = 2;         // the push extension pays from the middle game on
 constexpr std::int64_t RESERVE_MS = 60;    // kept back from the clock for pipes and the controller
 constexpr std::int64_t FLOOR_MS = 5;       // a move always gets this much to look at the position
 
@@ -50,7 +41,7 @@ std::int64_t ticksFromMs(std::int64_t ms) {
 // Past the deadline, but the search asked for more and has not used half the budget again.
 bool mayOverrun(std::int64_t now) {
   const SearchClock& c = searchClock;
-  return c.extensionAllowed && now < c.deadline + (c.deadline - c.moveStart) / 2;
+  return rootState.extensionAllowed && now < c.deadline + (c.deadline - c.moveStart) / 2;
 }
 
 int baseFrom(std::string_view word) {
@@ -120,6 +111,7 @@ std::int64_t moveBudgetMs() {
 
 void startClock() {
   SearchClock& c = searchClock;
+  c.timeUp = 0;
   c.moveStart = performanceCounter();
   const int mode = timeControl.mode;
   if (mode == TIME_PER_MOVE || mode == TIME_INCREMENTAL || mode == TIME_MOVES_PER_PERIOD) {
@@ -155,28 +147,6 @@ bool pastThreeQuarters() {
 
 double elapsedSeconds() {
   return static_cast<double>(performanceCounter() - searchClock.moveStart) / static_cast<double>(searchClock.frequency);
-}
-
-void prepareSearch() {
-  nodeCount = 0;
-  restartPolling();
-  stats = SearchStats{};
-  rootState.previousScore = -INFINITE_SCORE;
-  searchClock.extensionAllowed = 0;
-  searchClock.timeUp = 0;
-
-  pawnTableClear();
-  killersClear();
-  historyReset();
-
-  startClock();
-
-  if (settings.delhash) {
-    ttClear();
-    pawnTableClear();
-  }
-  ttMarkGameHistory();
-  tree.pawnPushes = gamePhase() > PAWN_PUSH_STAGE;
 }
 
 }  // namespace engine

@@ -1,12 +1,12 @@
-// Time-control state set by the controller's commands ("sd", "st", "level", "time"), the
-// deadline of the move being searched, and the preparation every search starts with. Times
-// are ticks of the monotonic performance counter.
+// Time-control state set by the controller's commands ("sd", "st", "level", "time") and the
+// deadline of the move being searched, which the search's poll asks about. Times are ticks of
+// the monotonic performance counter.
 #pragma once
 
 #include <cstdint>
 #include <string_view>
 
-#include "engine/frame/os_console.h"
+#include "engine/base/os_console.h"
 
 namespace engine {
 
@@ -29,7 +29,6 @@ struct SearchClock {
   std::int64_t deadline = 0;
   std::int64_t lastChance = 0;  // no overrun goes past this: the clock, less a reserve
   int timeUp = 0;              // the running search must stop
-  int extensionAllowed = 0;    // the search asks for more time: its score is dropping
 };
 extern SearchClock searchClock;
 
@@ -42,15 +41,13 @@ std::int64_t moveBudgetMs();
 // The most a move may use by the clock: the clock less a reserve for the pipes and the
 // controller's own latency (the modes that count a clock only).
 std::int64_t clockLimitMs();
-// Sets the move start and, in the modes that have one, the deadline.
+// Sets the move start and, in the modes that have one, the deadline; the new move's time is
+// not up.
 void startClock();
-// Raises timeUp once the deadline has passed and no extension applies.
+// Raises timeUp once the deadline has passed and no extension applies (the root's
+// extensionAllowed).
 void checkTime();
 bool pastThreeQuarters();
 double elapsedSeconds();
-
-// Counters, killers, history, pawn table, clock, game-history entries and the game stage: run
-// before every search, ponder search and analysis pass.
-void prepareSearch();
 
 }  // namespace engine

@@ -1,21 +1,23 @@
 #include "engine/frame/console.h"
 
+#include "engine/base/data_files.h"
+#include "engine/base/log.h"
+#include "engine/base/os_console.h"
+#include "engine/base/settings.h"
+#include "engine/base/text.h"
+#include "engine/board/keys.h"
+#include "engine/board/makemove.h"
+#include "engine/board/movegen.h"
+#include "engine/board/perft.h"
+#include "engine/board/position.h"
 #include "engine/frame/book.h"
 #include "engine/frame/clock.h"
-#include "engine/frame/data_files.h"
+#include "engine/frame/commands.h"
+#include "engine/frame/controller.h"
 #include "engine/frame/input.h"
-#include "engine/frame/keys.h"
-#include "engine/frame/log.h"
-#include "engine/frame/makemove.h"
-#include "engine/frame/movegen.h"
-#include "engine/frame/perft.h"
-#include "engine/frame/position.h"
+#include "engine/frame/poll.h"
 #include "engine/frame/print.h"
-#include "engine/frame/settings.h"
-#include "engine/frame/text.h"
 #include "engine/frame/xboard.h"
-#include "engine/frame/os_console.h"
-#include "engine/search/bench.h"
 #include "engine/search/eval.h"
 #include "engine/search/pawns.h"
 #include "engine/search/picker.h"
@@ -25,46 +27,19 @@
 
 namespace engine {
 
-Controller control;
-
 namespace {
-
-void playIfLegal(std::string_view word, std::FILE* out) {
-  const Move move = parseMoveText(word);
-  if (!move) return;
-  Move list[MAX_MOVES];
-  generateAll(list);
-  filterLegal(list);
-  for (const Move* m = list; *m; ++m)
-    if (*m == move) {
-      if (!playGameMove(move)) std::fputs("Game history full\n", out);
-      return;
-    }
-}
-
-void runPerft(std::string_view args, std::FILE* out) {
-  bool ok = false;
-  const int depth = textToInt(nextWord(args), &ok);
-  if (!ok) return;
-  const std::string_view fen = trimLeft(args);
-  if (depth > MAX_PERFT_DEPTH) {
-    std::fprintf(out, "Perft depth above %d\n", MAX_PERFT_DEPTH);
-    return;
-  }
-  if (!perft(depth, fen.empty() ? std::string_view(PERFT_FEN) : fen, out)) std::fputs("Illegal position\n", out);
-}
 
 // The engine's move in console mode: from the book, else a search with its statistics.
 // With no legal move there is nothing to play, and the engine stops playing.
 void consoleEngineMove() {
-  control.analysing = control.pondering = 0;
+  control.analysing = rootState.pondering = 0;
   control.inXboardMode = 0;
   Move move = pos.gamePly < BOOK_PLY_LIMIT ? bookMove() : 0;
   if (!move) {
     Move list[MAX_MOVES];
     generateAll(list);
     if (filterLegal(list) == 0) {
-      control.enginePlaysWhite = control.enginePlaysBlack = false;
+      forceMode();
       return;
     }
     prepareSearch();
@@ -74,7 +49,7 @@ void consoleEngineMove() {
   }
   if (!playGameMove(move)) {
     std::fputs("Game history full\n", stdout);
-    control.enginePlaysWhite = control.enginePlaysBlack = false;
+    forceMode();
     return;
   }
   killersShift();
@@ -119,6 +94,7 @@ bool startUp() {
   inputReset();
   logTruncate();
   searchClock.frequency = performanceFrequency();
+  connectSearch();
   control.inXboardMode = 0;
   const bool ok = setupFromFen(START_FEN);
   (void)ok;  // the start text is always accepted
@@ -133,61 +109,29 @@ void freeTables() {
 bool readLine(std::string& line) { return readInputLine(line, CONSOLE_LINE_BYTES - 1); }
 
 bool consoleCommand(std::string_view line, std::FILE* out) {
-  std::string_view rest = line;
-  const std::string_view word = nextWord(rest);
-  const std::string_view args = trimLeft(rest);
-  if (word.empty()) return true;
-
-  if (word == "quit" || word == "xboard") {
-    return false;
-  } else if (word == "tahy") {
-    Move list[MAX_MOVES];
-    generateAll(list);
-    printMoveList(list, out);
-  } else if (word == "result") {
-    control.enginePlaysWhite = control.enginePlaysBlack = false;
-    (void)setupFromFen(START_FEN);
-  } else if (word == "vypis") {
-    printBoard(out);
-  } else if (word == "sd") {
-    bool ok = false;
-    const int depth = textToInt(args, &ok);
-    if (ok) control.maxDepth = depth < 1 ? 1 : depth > DEEPEST_ITERATION ? DEEPEST_ITERATION : depth;
-    timeControl.mode = TIME_FIXED_DEPTH;
-  } else if (word == "st") {
-    bool ok = false;
-    const int seconds = textToInt(args, &ok);
-    if (ok) timeControl.seconds = seconds;
-    control.maxDepth = DEEPEST_ITERATION;
-    timeControl.mode = TIME_PER_MOVE;
-  } else if (word == "white") {
-    control.enginePlaysWhite = true;
-    control.enginePlaysBlack = false;
-  } else if (word == "black") {
-    control.enginePlaysWhite = false;
-    control.enginePlaysBlack = true;
-  } else if (word == "setboard") {
-    if (!setupFromFen(args)) std::fputs("Illegal position\n", out);
-  } else if (word == "perft") {
-    runPerft(args, out);
-  } else if (word == "bench") {
-    bool ok = false;
-    const int depth = textToInt(args, &ok);
-    runBench(ok && depth >= 1 && depth <= DEEPEST_ITERATION ? depth : BENCH_DEPTH, out);
-  } else if (word == "level") {
-    parseLevel(args);
-  } else if (word == "reset") {
-    (void)setupFromFen(START_FEN);
-    control.enginePlaysWhite = false;
-    control.enginePlaysBlack = true;
-  } else if (word == "force") {
-    control.enginePlaysWhite = control.enginePlaysBlack = false;
-  } else if (word == "undo") {
-    takeBackGameMove();
-  } else {
-    playIfLegal(word, out);
-  }
+  if (trimLeft(line).empty()) return true;
+  if (!runCommandLine(line, IN_CONSOLE, out)) return false;
   std::fflush(out);
+  return true;
+}
+
+bool perft(int maxDepth, std::string_view fen, std::FILE* out) {
+  if (maxDepth > MAX_PERFT_DEPTH) return false;
+  if (!setupFromFen(fen)) return false;
+  pos.ply = 0;
+  nodeCount = 0;
+  const std::int64_t start = performanceCounter();
+  auto elapsed = [&] { return double(performanceCounter() - start) / double(performanceFrequency()); };
+  std::uint64_t previous = 0, last = 0;
+  for (int d = 1; d <= maxDepth; ++d) {
+    last = perftTotal(d);
+    std::fprintf(out, "%d %llu %llu %d\n", d, static_cast<unsigned long long>(last),
+                 static_cast<unsigned long long>(last - previous), static_cast<int>(elapsed()) * 100);
+    std::fflush(out);
+    previous = last;
+  }
+  nodeCount = static_cast<std::uint32_t>(last);
+  printStatistics(elapsed(), out);
   return true;
 }
 
@@ -201,12 +145,7 @@ int consoleLoop() {
       continue;
     }
     if (!readLine(line)) break;  // end of input ends the program like "quit"
-    std::string_view rest = line;
-    if (nextWord(rest) == "xboard") {
-      xboardLoop();
-      break;
-    }
-    if (!consoleCommand(line)) break;
+    if (!consoleCommand(line)) break;  // "quit", or "xboard" once its loop has ended
   }
   freeTables();
   return 0;

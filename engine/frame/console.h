@@ -1,36 +1,17 @@
 // Start-up and the interactive console mode that runs until "xboard" or "quit". The
-// controller state here (who the engine plays, the depth limit) is shared with the later
-// protocol loop.
+// controller state it sets (who the engine plays, the depth limit) carries over into the
+// later protocol loop.
 #pragma once
 
-#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
 
+#include "engine/board/perft.h"
+
 namespace engine {
 
-constexpr int START_MAX_DEPTH = 10;
-constexpr int DEEPEST_ITERATION = 62;
 constexpr int CONSOLE_LINE_BYTES = 256;
-
-enum PostMode { POST_NONE = 0, POST_CONSOLE = 1, POST_XBOARD = 2 };
-
-struct Controller {
-  bool enginePlaysWhite = false;
-  bool enginePlaysBlack = false;
-  int maxDepth = START_MAX_DEPTH;
-  int inXboardMode = 0;
-  int postMode = POST_CONSOLE;
-  int pondering = 0;  // a ponder search is running
-  int analysing = 0;  // an analysis pass is running
-  int ponderAllowed = 0;              // "hard"; cleared by "easy" and by the ponder flow
-  int ponderHit = 0;                  // the last ponder search may be played at once
-  std::uint32_t lastPonderedKey = 0;  // key A where the last ponder search began
-  // Thinking lines and iteration records; off while the benchmark runs.
-  bool searchOutput = true;
-};
-extern Controller control;
 
 // Settings, banner, tables, keys, start position. False (with a message on stderr) when the
 // tables cannot be allocated.
@@ -42,8 +23,14 @@ void freeTables();
 // and dropped. False at end of input.
 bool readLine(std::string& line);
 
-// Runs one console command line. Returns false when the program is to end.
+// Runs one console command line. Returns false when the program is to end: after "quit", or
+// after "xboard" once the xboard loop it hands over to has ended.
 bool consoleCommand(std::string_view line, std::FILE* out = stdout);
+
+// "perft": sets up fen (the game position stays replaced), then for d = 1..maxDepth prints
+// "d total leaves centiseconds" and finally the statistics. False, with nothing printed and
+// the position unchanged, when fen is refused or maxDepth is beyond MAX_PERFT_DEPTH.
+bool perft(int maxDepth, std::string_view fen = PERFT_FEN, std::FILE* out = stdout);
 
 // The console loop; returns the exit status.
 int consoleLoop();

@@ -1,6 +1,6 @@
 #include "engine/frame/input.h"
 
-#include "engine/frame/os_console.h"
+#include "engine/base/os_console.h"
 
 namespace engine {
 

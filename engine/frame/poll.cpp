@@ -3,12 +3,16 @@
 #include <cstdio>
 #include <string_view>
 
+#include "engine/base/log.h"
+#include "engine/base/settings.h"
+#include "engine/base/text.h"
 #include "engine/frame/clock.h"
-#include "engine/frame/console.h"
+#include "engine/frame/commands.h"
+#include "engine/frame/controller.h"
 #include "engine/frame/input.h"
-#include "engine/frame/log.h"
-#include "engine/frame/settings.h"
-#include "engine/frame/text.h"
+#include "engine/frame/print.h"
+#include "engine/search/driver.h"
+#include "engine/search/root.h"
 
 namespace engine {
 
@@ -38,19 +42,56 @@ bool readAndSkipBlank(const char* label) {
   return hasInputLine();
 }
 
-// The input has ended with no command left to act on: the controller is gone, and a search
-// for it would run on with nobody to see it.
-bool controllerGone() { return inputHasEnded() && !hasInputLine(); }
+// Whether a whole line waits. When none does and the input has ended, the controller is gone
+// and a search for it would run on with nobody to see it: it stops with goneFlag.
+bool hasWaitingLine(const char* label, int& flags, int goneFlag) {
+  if (readAndSkipBlank(label)) return true;
+  if (inputHasEnded() && !hasInputLine()) {
+    flags |= goneFlag;
+    stopSearch();
+  }
+  return false;
+}
 
-struct Command {
+// The first pending line's word and the rest after it.
+struct FirstLine {
   std::string_view word;
   std::string_view args;
 };
 
-Command firstCommand() {
+FirstLine firstLine() {
   std::string_view rest = firstInputLine();
   const std::string_view word = nextWord(rest);
   return {word, trimLeft(rest)};
+}
+
+// The word's rule for this poller, after its handler has run where the poller runs it at once.
+PollRule actOnWord(std::string_view word, std::string_view args, int place) {
+  const Command* command = findCommand(word);
+  if (!command) return {};
+  if (command->places & place) command->run({args, place, stdout});
+  if (place == WHILE_SEARCHING) return command->searching;
+  return place == WHILE_ANALYSING ? command->analysing : command->pondering;
+}
+
+// The search's poll: the input, then the clock. Pondering and analysis run until the
+// controller stops them, and a fixed depth has no deadline.
+bool pollAndCheckTime() {
+  pollInput();
+  if (!rootState.pondering && !control.analysing && timeControl.mode != TIME_FIXED_DEPTH) checkTime();
+  return searchClock.timeUp != 0;
+}
+
+// The search's thinking output: a finished iteration is shown, then recorded; a new best move
+// the other way round.
+void showThinking(bool iterationDone) {
+  if (iterationDone) {
+    printThinking(true);
+    logIteration();
+  } else {
+    logIteration();
+    printThinking(false);
+  }
 }
 
 }  // namespace
@@ -64,58 +105,29 @@ void pollWhileSearching() {
     stopSearch();
   }
   if (!lineWaits) return;
-  const Command c = firstCommand();
-  if (c.word == "quit" || c.word == "exit") {
-    polled.search = SEARCH_GOT_EXIT;
+  const FirstLine line = firstLine();
+  const PollRule rule = actOnWord(line.word, line.args, WHILE_SEARCHING);
+  if (rule.action == POLL_STOP || rule.action == POLL_STOP_USE) {
+    polled.search |= rule.flag;
     stopSearch();
-  } else if (c.word == "force") {
-    control.enginePlaysWhite = control.enginePlaysBlack = false;
-    polled.search |= SEARCH_GOT_ABORT;
-    stopSearch();
-  } else if (c.word == "undo" || c.word == "remove" || c.word == "setboard") {
-    polled.search |= SEARCH_GOT_ABORT;
-    stopSearch();
-  } else if (c.word == "new") {
-    polled.search |= SEARCH_GOT_NEW;
-    stopSearch();
-  } else if (c.word == "?") {
-    polled.search |= SEARCH_GOT_STOP;
-    stopSearch();
-    dropInputLine();
   }
+  if (rule.action == POLL_USE || rule.action == POLL_STOP_USE) dropInputLine();
   logBuffer("search->:");
   logBuffer("SbufferPo->:");
 }
 
 void pollWhileAnalysing() {
-  if (!readAndSkipBlank("AbufferPred->:")) {
-    if (controllerGone()) {
-      polled.search |= SEARCH_GOT_EXIT;
-      stopSearch();
-    }
-    return;
-  }
-  const Command c = firstCommand();
-  if (c.word == ".") {
-  } else if (c.word == "exit" || c.word == "force") {
-    polled.search |= SEARCH_GOT_EXIT;
-    stopSearch();
-  } else if (c.word == "undo") {
-    polled.search |= SEARCH_GOT_UNDO;
-    stopSearch();
-  } else if (c.word == "setboard") {
-    polled.search |= SEARCH_GOT_SETBOARD;
-    polled.analysisArgument.assign(c.args);
-    stopSearch();
-  } else if (c.word == "new") {
-    polled.search |= SEARCH_GOT_NEW;
-    stopSearch();
-  } else if (c.word == "?") {
-    polled.search |= SEARCH_GOT_STOP;
-    stopSearch();
-  } else {
+  if (!hasWaitingLine("AbufferPred->:", polled.search, SEARCH_GOT_EXIT)) return;
+  const FirstLine line = firstLine();
+  const PollRule rule = actOnWord(line.word, line.args, WHILE_ANALYSING);
+  if (rule.action == POLL_AS_MOVE) {
     polled.search |= SEARCH_GOT_MOVE;
     polled.analysisArgument.assign(firstInputLine());
+    stopSearch();
+  } else if (rule.action != POLL_USE) {
+    polled.search |= rule.flag;
+    // The position text of "setboard" waits for the end of the pass.
+    if (rule.flag == SEARCH_GOT_SETBOARD) polled.analysisArgument.assign(line.args);
     stopSearch();
   }
   logBuffer("analyza->:");
@@ -124,57 +136,18 @@ void pollWhileAnalysing() {
 }
 
 void pollWhilePondering() {
-  if (!readAndSkipBlank("PbufferPred->:")) {
-    if (controllerGone()) {
-      polled.ponder |= PONDER_GOT_QUIT;
-      stopSearch();
-    }
-    return;
-  }
+  if (!hasWaitingLine("PbufferPred->:", polled.ponder, PONDER_GOT_QUIT)) return;
   while (hasInputLine()) {
     const std::string line(firstInputLine());
     dropInputLine();
     std::string_view rest = line;
     const std::string_view word = nextWord(rest);
-    const std::string_view args = trimLeft(rest);
     logLine("ponder->:");
     logLine(line);
-    bool ok = false;
-    if (word.empty()) {
-      continue;
-    } else if (word == "new") {
-      polled.ponder |= PONDER_GOT_NEW;
-      stopSearch();
-      break;
-    } else if (word == "quit") {
-      polled.ponder |= PONDER_GOT_QUIT;
-      stopSearch();
-      break;
-    } else if (word == "level") {
-      parseLevel(args);
-    } else if (word == "time") {
-      const int value = textToInt(args, &ok);
-      if (ok) timeControl.engineClock = value;
-    } else if (word == "otim") {
-      const int value = textToInt(args, &ok);
-      if (ok) timeControl.opponentClock = value;
-    } else if (word == "result") {
-      polled.ponder |= PONDER_GOT_RESULT;
-      stopSearch();
-      break;
-    } else if (word == "force") {
-      polled.ponder |= PONDER_GOT_FORCE;
-      stopSearch();
-      break;
-    } else if (word == "?") {
-      polled.ponder = PONDER_GOT_FORCE;
-      stopSearch();
-    } else if (word == "setboard" || word == "undo") {
-      // ignored while pondering
-    } else if (word == "ping") {
-      std::printf("pong %d\n", textToInt(args));
-      std::fflush(stdout);
-    } else {
+    if (word.empty()) continue;
+    const PollRule rule = actOnWord(word, trimLeft(rest), WHILE_PONDERING);
+    if (rule.action == POLL_USE) continue;
+    if (rule.action == POLL_AS_MOVE) {
       polled.ponder |= PONDER_GOT_MOVE;
       polled.ponderMove = line;
       logLine("copy:");
@@ -182,14 +155,19 @@ void pollWhilePondering() {
       stopSearch();
       break;
     }
+    polled.ponder |= rule.flag;
+    stopSearch();
+    if (rule.action == POLL_STOP) break;
   }
   logBuffer("PbufferPo->:");
 }
 
 void pollInput() {
-  if (control.pondering) pollWhilePondering();
+  if (rootState.pondering) pollWhilePondering();
   else if (control.analysing) pollWhileAnalysing();
   else if (control.inXboardMode) pollWhileSearching();
 }
+
+void connectSearch() { searchDriver = {startClock, pollAndCheckTime, showThinking}; }
 
 }  // namespace engine

@@ -1,7 +1,8 @@
-// Input polling while a search runs. The search calls in every 4096 nodes; the poller reads
-// what the controller has sent into the pending input, decides whether the running search
-// must stop (by raising the clock's time-up flag) and leaves the rest of the text for the
-// command loop to execute once the search has returned.
+// Input polling while a search runs. The search calls in every 4096 nodes through its driver
+// (connectSearch); the poller reads what the controller has sent into the pending input,
+// decides with the command table whether the running search must stop (by raising the
+// clock's time-up flag) and leaves the rest of the text for the command loop to execute once
+// the search has returned.
 #pragma once
 
 #include <string>
@@ -42,5 +43,8 @@ void pollWhilePondering();
 
 // The poller for the current mode; console mode polls nothing.
 void pollInput();
+
+// Fills in the search's driver: the clock, the pollers and the thinking output.
+void connectSearch();
 
 }  // namespace engine

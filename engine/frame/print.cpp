@@ -1,18 +1,22 @@
 #include "engine/frame/print.h"
 
+#include <string>
+#include <string_view>
+
+#include "engine/base/log.h"
+#include "engine/base/os_console.h"
+#include "engine/board/makemove.h"
 #include "engine/frame/clock.h"
-#include "engine/frame/console.h"
-#include "engine/frame/log.h"
-#include "engine/frame/makemove.h"
-#include "engine/frame/os_console.h"
-#include "engine/frame/stats.h"
+#include "engine/frame/controller.h"
 #include "engine/search/root.h"
+#include "engine/search/stats.h"
 
 namespace engine {
 
 namespace {
 
 constexpr char BOARD_LETTERS[PIECE_CODES + 1] = "PJSVDK*kdvsjp";
+constexpr char FEN_LETTERS[PIECE_CODES + 1] = "PNBRQK?kqrbnp";
 
 // A ratio with nothing to divide by prints as 0 rather than nan or inf.
 double ratio(double part, double whole) { return whole != 0.0 ? part / whole : 0.0; }
@@ -41,7 +45,7 @@ ThinkingLine thinkingLine(const char* prefix, int centiseconds) {
     for (const char* c = move; *c; ++c) line.text[line.length++] = *c;
     line.text[line.length++] = ' ';
   };
-  if (control.pondering && pos.gamePly > 0) append(pos.history[pos.gamePly - 1].move);
+  if (rootState.pondering && pos.gamePly > 0) append(pos.history[pos.gamePly - 1].move);
   for (int i = 0; i < r.length && i < MAX_PLY; ++i) append(r.pv[i]);
   line.text[line.length++] = '\n';
   return line;
@@ -87,9 +91,9 @@ void printStatistics(double elapsed, std::FILE* out) {
 
 void printThinking(bool arrow) {
   if (!control.searchOutput) return;
-  if (control.pondering || control.postMode == POST_XBOARD) {
+  if (rootState.pondering || control.postMode == POST_XBOARD) {
     const int centiseconds =
-        control.pondering ? wholeSecondsTimes100() : static_cast<int>(elapsedSeconds() * 100.0);
+        rootState.pondering ? wholeSecondsTimes100() : static_cast<int>(elapsedSeconds() * 100.0);
     const ThinkingLine line = thinkingLine("", centiseconds);
     // Straight to the descriptor, so it is not held up; buffered replies go first.
     std::fflush(stdout);
@@ -106,12 +110,46 @@ void printThinking(bool arrow) {
 
 void logIteration() {
   if (!control.searchOutput) return;
-  const ThinkingLine line = thinkingLine(control.pondering ? "ponder<-:" : "xboard<-:", wholeSecondsTimes100());
-  if (std::FILE* file = std::fopen(LOG_FILE, "a")) {
-    std::fwrite(line.text, 1, static_cast<std::size_t>(line.length), file);
-    std::fclose(file);
-  }
+  const ThinkingLine line = thinkingLine(rootState.pondering ? "ponder<-:" : "xboard<-:", wholeSecondsTimes100());
+  logRecord(std::string_view(line.text, static_cast<std::size_t>(line.length)));
   std::fflush(stdout);
+}
+
+void logPosition() {
+  std::string line;
+  for (int rank = 7; rank >= 0; --rank) {
+    int empty = 0;
+    for (int file = 0; file < 8; ++file) {
+      const int code = pos.board[makeSquare(file, rank)];
+      if (code == EMPTY) {
+        ++empty;
+        continue;
+      }
+      if (empty) line += static_cast<char>('0' + empty);
+      empty = 0;
+      line += FEN_LETTERS[code];
+    }
+    if (empty) line += static_cast<char>('0' + empty);
+    if (rank) line += '/';
+  }
+  line += pos.side == WHITE ? " w " : " b ";
+  const int rights = pos.castleRights;
+  const bool any = (rights & ALL_RIGHTS_GONE) != ALL_RIGHTS_GONE;
+  if (!(rights & WHITE_KINGSIDE)) line += 'K';
+  if (!(rights & WHITE_QUEENSIDE)) line += 'Q';
+  if (!(rights & BLACK_KINGSIDE)) line += 'k';
+  if (!(rights & BLACK_QUEENSIDE)) line += 'q';
+  line += any ? " " : " - ";
+  if (pos.epSquare == NO_SQUARE) {
+    line += '-';
+  } else {
+    // The en-passant square holds the pawn; the target is the square it passed over.
+    const int target = pos.board[pos.epSquare] == WP ? pos.epSquare - 16 : pos.epSquare + 16;
+    line += static_cast<char>('a' + fileOf(target));
+    line += static_cast<char>('1' + rankOf(target));
+  }
+  line += '\n';
+  logRecord(line);
 }
 
 }  // namespace engine

@@ -1,10 +1,11 @@
 // Console pictures (the board, the move list of "tahy", the statistics after a search or a
-// perft run) and the search's own output: the thinking line and the iteration record.
+// perft run), the search's own output (the thinking line and the iteration record) and the
+// position record of "log.txt".
 #pragma once
 
 #include <cstdio>
 
-#include "engine/frame/position.h"
+#include "engine/board/position.h"
 
 namespace engine {
 
@@ -18,5 +19,8 @@ void printStatistics(double elapsedSeconds, std::FILE* out = stdout);
 void printThinking(bool arrow);
 // Appends the same line to "log.txt", whatever the log setting, and flushes standard output.
 void logIteration();
+// The position as a FEN-like line without move counters, appended to "log.txt" whatever the
+// setting.
+void logPosition();
 
 }  // namespace engine

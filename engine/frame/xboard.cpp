@@ -3,18 +3,19 @@
 #include <cstdio>
 #include <string>
 
+#include "engine/base/log.h"
+#include "engine/base/settings.h"
+#include "engine/base/text.h"
+#include "engine/board/makemove.h"
+#include "engine/board/movegen.h"
+#include "engine/board/position.h"
 #include "engine/frame/book.h"
 #include "engine/frame/clock.h"
-#include "engine/frame/console.h"
+#include "engine/frame/commands.h"
+#include "engine/frame/controller.h"
 #include "engine/frame/input.h"
-#include "engine/frame/log.h"
-#include "engine/frame/makemove.h"
-#include "engine/frame/movegen.h"
 #include "engine/frame/poll.h"
-#include "engine/frame/position.h"
-#include "engine/frame/settings.h"
-#include "engine/frame/text.h"
-#include "engine/search/eval.h"
+#include "engine/frame/print.h"
 #include "engine/search/picker.h"
 #include "engine/search/root.h"
 #include "engine/search/search.h"
@@ -47,38 +48,7 @@ constexpr EndLines END_LINES[] = {
     {"1/2-1/2 {Stalemate}\n", "PAT", false},
 };
 
-void forceMode() { control.enginePlaysWhite = control.enginePlaysBlack = false; }
-
-void startPosition() {
-  const bool ok = setupFromFen(START_FEN);
-  (void)ok;  // the start text is always accepted
-}
-
 void flush() { std::fflush(stdout); }
-
-int legalMoves(Move* list) {
-  generateAll(list);
-  return filterLegal(list);
-}
-
-bool isLegalNow(Move move) {
-  if (!move) return false;
-  Move list[MAX_MOVES];
-  legalMoves(list);
-  for (const Move* m = list; *m; ++m)
-    if (*m == move) return true;
-  return false;
-}
-
-// The controller's move, played only when legal in the current position; anything else is
-// refused with the protocol's reply and the position is kept. False when the text is not
-// shaped like a move at all.
-bool playControllerMove(std::string_view word) {
-  const Move move = parseMoveText(word);
-  if (!move) return false;
-  if (!isLegalNow(move) || !playGameMove(move)) std::printf("Illegal move: %.*s\n", static_cast<int>(word.size()), word.data());
-  return true;
-}
 
 bool isRepetition() {
   const int n = pos.gamePly;
@@ -112,7 +82,7 @@ void announceMove(Move move) {
 // A move the engine chose; a full game history leaves the engine in force mode rather than
 // asking again and again.
 bool playOwnMove(Move move) {
-  if (!isLegalNow(move) || !playGameMove(move)) {
+  if (!isLegalMove(move) || !playGameMove(move)) {
     forceMode();
     return false;
   }
@@ -131,7 +101,7 @@ void engineMoves() {
   if (control.ponderAllowed && control.ponderHit) {
     control.ponderHit = 0;
     // The ponder search ran in this very position; its first move is played without a new one.
-    if (ponderResult.length > 0 && isLegalNow(ponderResult.pv[0])) {
+    if (ponderResult.length > 0 && isLegalMove(ponderResult.pv[0])) {
       logLine("makingPonderMove:");
       const Move m = ponderResult.pv[0];
       if (!playOwnMove(m)) return;
@@ -165,7 +135,7 @@ bool ponderMayStart() {
   if (timeControl.mode == TIME_FIXED_DEPTH || timeControl.mode == TIME_PER_MOVE) return false;
   if (mainResult.length < 2 || !isSemiLegal(mainResult.pv[1], inCheck())) return false;
   // A stale variation may hold a move that is semi-legal here but leaves the king in check.
-  if (!isLegalNow(mainResult.pv[1])) return false;
+  if (!isLegalMove(mainResult.pv[1])) return false;
   if (pos.gamePly < 1) return false;
   if (pos.gamePly <= BOOK_PLY_LIMIT && bookMove()) return false;
   // The side to move is the opponent of the side the engine plays.
@@ -189,7 +159,7 @@ bool ponder() {
     return true;
   }
   logPosition();
-  control.pondering = 1;
+  rootState.pondering = 1;
   control.ponderHit = 0;
   ponderResult = SearchResult{};
   polled.ponderMove.clear();
@@ -227,10 +197,7 @@ bool ponder() {
   } else if (flags & PONDER_GOT_QUIT) {
     goOn = false;
   } else if (flags & PONDER_GOT_RESULT) {
-    startPosition();
-    control.maxDepth = DEEPEST_ITERATION;
-    forceMode();
-    control.ponderAllowed = 0;
+    runCommand("result", "", AFTER_PONDERING);
   } else if (flags & PONDER_GOT_NEW) {
     // The poller has used the line up; the command loop still has to start the new game.
     putBackLine("new");
@@ -239,12 +206,11 @@ bool ponder() {
     std::string_view rest = polled.ponderMove;
     const std::string_view word = nextWord(rest);
     const Move move = parseMoveText(word);
-    if (!move) {
-      // Not a move but a command the poller does not know: the command loop runs it.
+    const ControllerMove played = playControllerMove(word);
+    if (played == NOT_A_MOVE) {
+      // Not a move but a command the poller does not act on: the command loop runs it.
       putBackLine(polled.ponderMove);
-    } else if (!isLegalNow(move) || !playGameMove(move)) {
-      std::printf("Illegal move: %.*s\n", static_cast<int>(word.size()), word.data());
-    } else {
+    } else if (played == MOVE_PLAYED) {
       logLine("made opponent's move");
       logPosition();
       if (move == expected && pastThreeQuarters()) {
@@ -259,7 +225,7 @@ bool ponder() {
       }
     }
   }
-  control.pondering = 0;
+  rootState.pondering = 0;
   logLine("poponder:");
   logLine(pendingInput);
   logLine("leaving pondering");
@@ -268,7 +234,8 @@ bool ponder() {
 
 bool hasLegalMove() {
   Move list[MAX_MOVES];
-  return legalMoves(list) > 0;
+  generateAll(list);
+  return filterLegal(list) > 0;
 }
 
 // What ends an analysis pass when the search itself has nothing left to do: the next
@@ -279,71 +246,6 @@ bool waitForAnalysisCommand() {
     pollWhileAnalysing();
   }
   return true;
-}
-
-// Analysis passes until "exit", "force", a settled mate or the end of input.
-void analyse() {
-  forceMode();
-  control.analysing = 1;
-  // The game's time control holds again once the analysis is over.
-  const int timeMode = timeControl.mode;
-  timeControl.mode = TIME_FIXED_DEPTH;
-  int first = FIRST_ITERATION;
-  for (;;) {
-    control.analysing = 1;  // a set-up between passes clears it
-    polled.search = 0;
-    ttClear();
-    prepareSearch();
-    mainResult = SearchResult{};
-    int depth = first, previous = NO_SCORE, score = 0;
-    bool stopped = false;
-    if (hasLegalMove()) {
-      for (;; ++depth) {
-        thinkIteration(depth);
-        score = mainResult.score;
-        stopped = tree.stopFlag != 0;
-        if ((score > MATE_BOUND && score == previous) || depth >= LAST_ANALYSIS_DEPTH || stopped) break;
-        previous = score;
-      }
-    }
-    // A finished pass would otherwise run again at once, never reading the input.
-    if (!stopped && score <= MATE_BOUND && !waitForAnalysisCommand()) break;
-    const int flags = polled.search;
-    // A command that stopped the pass is acted on even when the score is a mate.
-    if (flags & SEARCH_GOT_EXIT) break;
-    if (score > MATE_BOUND && !(flags & (SEARCH_GOT_NEW | SEARCH_GOT_MOVE | SEARCH_GOT_SETBOARD | SEARCH_GOT_UNDO)))
-      break;
-    if (flags & SEARCH_GOT_NEW) {
-      first = FIRST_ITERATION;
-      startPosition();
-    } else if (flags & SEARCH_GOT_MOVE) {
-      std::string_view rest = polled.analysisArgument;
-      const std::string_view word = nextWord(rest);
-      if (word == "quit") {
-        putBackLine(word);
-        break;
-      }
-      if (word == "ping") {
-        std::printf("pong %d\n", textToInt(rest));
-        flush();
-      } else if (parseMoveText(word)) {
-        first = FIRST_ITERATION;
-        playControllerMove(word);
-        flush();
-      }
-    } else if (flags & SEARCH_GOT_SETBOARD) {
-      first = FIRST_ITERATION;
-      if (!setupFromFen(polled.analysisArgument)) std::printf("tellusererror Illegal position\n");
-      flush();
-    } else if (flags & SEARCH_GOT_UNDO) {
-      first = FIRST_ITERATION;
-      takeBackGameMove();
-    } else {
-      first = depth;
-    }
-  }
-  control.analysing = 0;
-  timeControl.mode = timeMode;
 }
 
 }  // namespace
@@ -387,69 +289,7 @@ void xboardEnter() {
 bool xboardCommand(std::string_view line) {
   logCommand(line);
   logLine(std::string("xboard->:") + std::string(line));
-  std::string_view rest = line;
-  const std::string_view word = nextWord(rest);
-  const std::string_view args = trimLeft(rest);
-  bool ok = false;
-  if (word.empty() || word == "xboard") {
-  } else if (word == "protover") {
-    std::printf("%s", FEATURE_LINE);
-  } else if (word == "new") {
-    startPosition();
-    control.maxDepth = DEEPEST_ITERATION;
-    control.enginePlaysWhite = false;
-    control.enginePlaysBlack = true;
-  } else if (word == "quit") {
-    logLine("leaving");
-    return false;
-  } else if (word == "sd") {
-    const int depth = textToInt(args, &ok);
-    if (ok) control.maxDepth = depth < 1 ? 1 : depth > DEEPEST_ITERATION ? DEEPEST_ITERATION : depth;
-    timeControl.mode = TIME_FIXED_DEPTH;
-  } else if (word == "st") {
-    const int seconds = textToInt(args, &ok);
-    if (ok) timeControl.seconds = seconds;
-    control.maxDepth = DEEPEST_ITERATION;
-    timeControl.mode = TIME_PER_MOVE;
-  } else if (word == "level") {
-    parseLevel(args);
-    control.maxDepth = DEEPEST_ITERATION;
-  } else if (word == "time") {
-    const int value = textToInt(args, &ok);
-    if (ok) timeControl.engineClock = value;
-  } else if (word == "otim") {
-  } else if (word == "easy" || word == "hard") {
-    control.ponderAllowed = word == "hard";
-    control.ponderHit = 0;
-    control.pondering = 0;
-  } else if (word == "setboard") {
-    if (!setupFromFen(args)) std::printf("tellusererror Illegal position\n");
-  } else if (word == "force") {
-    forceMode();
-  } else if (word == "undo") {
-    takeBackGameMove();
-  } else if (word == "remove") {
-    takeBackGameMove();
-    takeBackGameMove();
-  } else if (word == "eval") {
-    pos.ply = 0;
-    pos.reversible[0] = pos.fifty;
-    const int score = evaluate();
-    std::printf("eval=%d\n", pos.side == BLACK ? -score : score);
-  } else if (word == "analyze") {
-    analyse();
-  } else if (word == "ping") {
-    std::printf("pong %d\n", textToInt(args));
-  } else if (word == "post") {
-    control.postMode = POST_XBOARD;
-  } else if (word == "nopost") {
-    control.postMode = POST_NONE;
-  } else if (word == "go") {
-    control.enginePlaysWhite = pos.side == WHITE;
-    control.enginePlaysBlack = pos.side == BLACK;
-  } else if (!playControllerMove(word)) {
-    std::printf("Unknown command!:%.*s\n", static_cast<int>(word.size()), word.data());
-  }
+  if (!runCommandLine(line, IN_XBOARD, stdout)) return false;
   flush();
   return true;
 }
@@ -479,6 +319,68 @@ void xboardLoop() {
   xboardEnter();
   while (xboardCycle()) {
   }
+}
+
+void analyse() {
+  forceMode();
+  control.analysing = 1;
+  // The game's time control holds again once the analysis is over.
+  const int timeMode = timeControl.mode;
+  timeControl.mode = TIME_FIXED_DEPTH;
+  int first = FIRST_ITERATION;
+  for (;;) {
+    control.analysing = 1;  // a set-up between passes clears it
+    polled.search = 0;
+    ttClear();
+    prepareSearch();
+    mainResult = SearchResult{};
+    int depth = first, previous = NO_SCORE, score = 0;
+    bool stopped = false;
+    if (hasLegalMove()) {
+      for (;; ++depth) {
+        thinkIteration(depth);
+        score = mainResult.score;
+        stopped = tree.stopFlag != 0;
+        if ((score > MATE_BOUND && score == previous) || depth >= LAST_ANALYSIS_DEPTH || stopped) break;
+        previous = score;
+      }
+    }
+    // A finished pass would otherwise run again at once, never reading the input.
+    if (!stopped && score <= MATE_BOUND && !waitForAnalysisCommand()) break;
+    const int flags = polled.search;
+    // A command that stopped the pass is acted on even when the score is a mate.
+    if (flags & SEARCH_GOT_EXIT) break;
+    if (score > MATE_BOUND && !(flags & (SEARCH_GOT_NEW | SEARCH_GOT_MOVE | SEARCH_GOT_SETBOARD | SEARCH_GOT_UNDO)))
+      break;
+    if (flags & SEARCH_GOT_NEW) {
+      first = FIRST_ITERATION;
+      runCommand("new", "", BETWEEN_PASSES);
+    } else if (flags & SEARCH_GOT_MOVE) {
+      std::string_view rest = polled.analysisArgument;
+      const std::string_view word = nextWord(rest);
+      if (commandIn(word, BETWEEN_PASSES)) {
+        // "quit" leaves the analysis for the command loop, which then ends the program.
+        if (!runCommand(word, trimLeft(rest), BETWEEN_PASSES)) {
+          putBackLine(word);
+          break;
+        }
+      } else if (playControllerMove(word) != NOT_A_MOVE) {
+        first = FIRST_ITERATION;
+        flush();
+      }
+    } else if (flags & SEARCH_GOT_SETBOARD) {
+      first = FIRST_ITERATION;
+      runCommand("setboard", polled.analysisArgument, BETWEEN_PASSES);
+      flush();
+    } else if (flags & SEARCH_GOT_UNDO) {
+      first = FIRST_ITERATION;
+      runCommand("undo", "", BETWEEN_PASSES);
+    } else {
+      first = depth;
+    }
+  }
+  control.analysing = 0;
+  timeControl.mode = timeMode;
 }
 
 }  // namespace engine

@@ -1,7 +1,7 @@
 // The xboard protocol loop: game-end detection and its result lines, the engine's own move
-// (from the book, a ponder hit or a search), pondering on the expected reply, analysis, and
-// the command table. Protocol replies go through the buffered stream and are flushed at
-// the top of every cycle and after each reply.
+// (from the book, a ponder hit or a search), pondering on the expected reply and analysis;
+// the commands themselves are in the command table (commands.h). Protocol replies go through
+// the buffered stream and are flushed at the top of every cycle and after each reply.
 #pragma once
 
 #include <string_view>
@@ -45,5 +45,9 @@ bool xboardCommand(std::string_view line);
 bool xboardCycle();
 // The loop itself; returns on "quit" or at the end of input.
 void xboardLoop();
+
+// "analyze": analysis passes until "exit", "force", a settled mate or the end of input, the
+// controller's commands taken between passes.
+void analyse();
 
 }  // namespace engine

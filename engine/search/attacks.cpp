@@ -1,6 +1,6 @@
 #include "engine/search/attacks.h"
 
-#include "engine/frame/position.h"
+#include "engine/board/position.h"
 
 namespace engine {
 

@@ -2,20 +2,20 @@
 // (material signature with its endgame knowledge, pawn structure, development, king safety
 // and piece terms, an optional cache) and the quick one the lazy stand pat uses (the
 // material-and-placement sum with the simplest cannot-win rules). Both fade towards 0 as the
-// reversible-ply count nears 100. Also the placement tables make/unmake keeps its sum from,
-// and the king tables, built once at start-up.
+// reversible-ply count nears 100. Also the king tables, built once at start-up with the
+// board's placement table.
 #pragma once
 
 #include <array>
 #include <cstdint>
 
+#include "engine/board/placement.h"
+
 namespace engine {
 
-using SquareTable = std::array<int, 128>;
-
-extern std::array<SquareTable, 13> PlacementTable;  // piece code x 0x88 square
 extern SquareTable KingCentre, KingQueenSide, KingKingSide, KingEdge, KingCornerLight, KingCornerDark;
 
+// The king tables and, below them, the placement table.
 void buildEvalTables();
 
 // What the material signature found out.

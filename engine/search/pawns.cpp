@@ -4,7 +4,7 @@
 #include <bit>
 #include <new>
 
-#include "engine/frame/stats.h"
+#include "engine/search/stats.h"
 
 namespace engine {
 

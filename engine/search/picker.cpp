@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cassert>
 
-#include "engine/frame/movegen.h"
+#include "engine/board/movegen.h"
 #include "engine/search/search.h"
 
 namespace engine {

@@ -8,7 +8,7 @@
 #include <array>
 #include <cstdint>
 
-#include "engine/frame/position.h"
+#include "engine/board/position.h"
 
 namespace engine {
 

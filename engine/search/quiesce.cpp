@@ -2,13 +2,13 @@
 
 #include <cassert>
 
-#include "engine/frame/makemove.h"
-#include "engine/frame/movegen.h"
-#include "engine/frame/settings.h"
-#include "engine/frame/stats.h"
+#include "engine/base/settings.h"
+#include "engine/board/makemove.h"
+#include "engine/board/movegen.h"
 #include "engine/search/eval.h"
 #include "engine/search/picker.h"
 #include "engine/search/search.h"
+#include "engine/search/stats.h"
 
 namespace engine {
 

@@ -5,19 +5,21 @@
 #include <cstring>
 #include <type_traits>
 
-#include "engine/frame/clock.h"
-#include "engine/frame/console.h"
-#include "engine/frame/makemove.h"
-#include "engine/frame/movegen.h"
-#include "engine/frame/print.h"
+#include "engine/base/settings.h"
+#include "engine/board/makemove.h"
+#include "engine/board/movegen.h"
+#include "engine/search/driver.h"
+#include "engine/search/eval.h"
+#include "engine/search/pawns.h"
 #include "engine/search/picker.h"
 #include "engine/search/search.h"
+#include "engine/search/stats.h"
 #include "engine/search/tt.h"
 
 namespace engine {
 
 SearchResult mainResult{}, ponderResult{};
-RootState rootState{FIRST_ITERATION, -INFINITE_SCORE};
+RootState rootState{FIRST_ITERATION, -INFINITE_SCORE, 0, 0};
 
 namespace {
 
@@ -25,6 +27,7 @@ constexpr int NO_TARGET = 128;
 constexpr int NEAR_EVEN = 100;        // scores within this count as an even game
 constexpr int SMALL_DROP = 15;        // a drop that asks for more time in an even game
 constexpr int LARGE_DROP = 25;        // a drop that asks for more time in any game
+constexpr int PAWN_PUSH_STAGE = 2;    // the push extension pays from the middle game on
 
 // The position as an iteration found it: an abort leaves it mid-tree. The game history is
 // left out, as no search move writes it, and it is most of the position's size.
@@ -55,7 +58,7 @@ IterationSnapshot snapshot;
 void extensionBookkeeping(int v, bool firstMove) {
   const int prev = rootState.previousScore;
   const bool even = prev > -NEAR_EVEN && prev < NEAR_EVEN;
-  int& allowed = searchClock.extensionAllowed;
+  int& allowed = rootState.extensionAllowed;
   if (!allowed) {
     if (firstMove && ((v + SMALL_DROP <= prev && even) || v + LARGE_DROP <= prev)) allowed = 1;
   } else if ((v + SMALL_DROP >= prev && even) || v + LARGE_DROP >= prev) {
@@ -91,7 +94,26 @@ void publishFallbackMove() {
 
 }  // namespace
 
-SearchResult& publishedResult() { return control.pondering ? ponderResult : mainResult; }
+void prepareSearch() {
+  nodeCount = 0;
+  restartPolling();
+  stats = SearchStats{};
+  rootState.previousScore = -INFINITE_SCORE;
+  rootState.extensionAllowed = 0;
+
+  pawnTableClear();
+  killersClear();
+  historyReset();
+
+  searchDriver.startClock();
+
+  if (settings.delhash) {
+    ttClear();
+    pawnTableClear();
+  }
+  ttMarkGameHistory();
+  tree.pawnPushes = gamePhase() > PAWN_PUSH_STAGE;
+}
 
 void iterate(int maxDepth) {
   mainResult = SearchResult{};
@@ -108,7 +130,6 @@ void thinkIteration(int depth) {
   tree.followPv = true;
   rootState.iterationDepth = depth;
   tree.stopFlag = 0;
-  searchClock.timeUp = 0;
 
   pos.runStart[0] = 0;
   pos.reversible[0] = pos.fifty;
@@ -149,7 +170,7 @@ int rootSearch(int depth) {
   Move bestMove = 0;
   int movesSearched = 0;
   bool pvFound = false;
-  const int extensionOnEntry = searchClock.extensionAllowed;
+  const int extensionOnEntry = rootState.extensionAllowed;
 
   while (const Move m = pickerNext(picker)) {
     tree.ply[1].inCheck = CHECK_UNKNOWN;
@@ -179,19 +200,29 @@ int rootSearch(int depth) {
         pvFound = true;
         alpha = v;
         publish(v);
-        logIteration();
-        printThinking(false);
+        searchDriver.thinking(false);
       }
     }
   }
 
   if (movesSearched == 0) return 0;
-  if (!searchClock.extensionAllowed) rootState.previousScore = best;
-  if (extensionOnEntry && searchClock.extensionAllowed) searchClock.extensionAllowed = 0;
+  if (!rootState.extensionAllowed) rootState.previousScore = best;
+  if (extensionOnEntry && rootState.extensionAllowed) rootState.extensionAllowed = 0;
   ttStore(TT_EXACT, depth, best, bestMove);
-  printThinking(true);
-  logIteration();
+  searchDriver.thinking(true);
   return best;
+}
+
+SearchResult& publishedResult() { return rootState.pondering ? ponderResult : mainResult; }
+
+void forgetSearches() {
+  ttClear();
+  pawnTableClear();
+  clearPv();
+  mainResult = SearchResult{};
+  ponderResult = SearchResult{};
+  killersClear();
+  rootState.pondering = 0;
 }
 
 }  // namespace engine

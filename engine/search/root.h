@@ -1,11 +1,12 @@
 // The search from the root: the iterative-deepening driver, the per-iteration wrapper that
 // snapshots the position and is the one place where an aborted search lands, and the root
-// move loop that publishes the principal variation and the thinking line.
+// move loop that publishes the principal variation and has the driver show it. Also what
+// every search starts with and what a new position clears.
 #pragma once
 
 #include <array>
 
-#include "engine/frame/position.h"
+#include "engine/board/position.h"
 
 namespace engine {
 
@@ -22,9 +23,15 @@ extern SearchResult mainResult, ponderResult;
 
 struct RootState {
   int iterationDepth;
-  int previousScore;  // of the last iteration whose score did not ask for more time
+  int previousScore;     // of the last iteration whose score did not ask for more time
+  int extensionAllowed;  // the score is dropping: the search asks the clock for more time
+  int pondering;         // set by the driver for a ponder search
 };
 extern RootState rootState;
+
+// Counters, killers, history, pawn table, clock, game-history entries and the game stage: run
+// before every search, ponder search and analysis pass.
+void prepareSearch();
 
 // Iterations 4, 5, ... up to maxDepth, until one is abandoned. The move to play is then the
 // first of mainResult's variation; when the first iteration was abandoned before any root
@@ -36,5 +43,10 @@ int rootSearch(int depth);
 
 // The result being published to: ponderResult while pondering, else mainResult.
 SearchResult& publishedResult();
+
+// A new position owes nothing to earlier searches: clears the transposition and pawn tables,
+// the principal-variation table, the main and ponder results, the killers and the ponder
+// mode, so that nothing of theirs may steer or answer for the next search.
+void forgetSearches();
 
 }  // namespace engine

@@ -4,16 +4,14 @@
 #include <cassert>
 #include <climits>
 
-#include "engine/frame/clock.h"
-#include "engine/frame/console.h"
-#include "engine/frame/log.h"
-#include "engine/frame/makemove.h"
-#include "engine/frame/poll.h"
-#include "engine/frame/settings.h"
-#include "engine/frame/stats.h"
+#include "engine/base/log.h"
+#include "engine/base/settings.h"
+#include "engine/board/makemove.h"
+#include "engine/search/driver.h"
 #include "engine/search/eval.h"
 #include "engine/search/picker.h"
 #include "engine/search/quiesce.h"
+#include "engine/search/stats.h"
 #include "engine/search/tt.h"
 
 namespace engine {
@@ -85,9 +83,7 @@ void restartPolling() { nextPoll = POLL_MASK + 1; }
 void pollPoint() {
   if ((nodeCount & POLL_MASK) != 0 && nodeCount < nextPoll) return;
   nextPoll = (nodeCount | POLL_MASK) + 1;
-  pollInput();
-  if (!control.pondering && !control.analysing && timeControl.mode != TIME_FIXED_DEPTH) checkTime();
-  if (searchClock.timeUp) {
+  if (searchDriver.poll()) {
     tree.stopFlag = 1;
     logLine("Vracim se");
     throw SearchAborted{};

@@ -6,8 +6,8 @@
 
 #include <array>
 
-#include "engine/frame/movegen.h"
-#include "engine/frame/position.h"
+#include "engine/board/movegen.h"
+#include "engine/board/position.h"
 
 namespace engine {
 
@@ -75,8 +75,8 @@ bool enoughMaterial();
 // shallower search already failed low here).
 bool nullMoveAllowed(int depth, int beta, int flags, bool tableAllows);
 
-// Checks the clock and the input every POLL_MASK + 1 nodes; throws SearchAborted when the
-// search has to stop.
+// Asks the driver to look at the clock and the input every POLL_MASK + 1 nodes; throws
+// SearchAborted when the search has to stop.
 void pollPoint();
 // A new search counts its nodes from 0: its first poll is a block away.
 void restartPolling();

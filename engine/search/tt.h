@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "engine/frame/position.h"
+#include "engine/board/position.h"
 
 namespace engine {
 
@@ -22,7 +22,6 @@ struct TtEntry {
 static_assert(sizeof(TtEntry) == 16);
 
 constexpr int TT_SPARE_SLOTS = 4;  // allocated beyond the addressed slots
-constexpr int MAX_HASH_EXPONENT = 26;
 
 extern TtEntry* ttTable;
 extern std::uint32_t ttMask;

@@ -2,7 +2,7 @@
 //   make_rnd32 > engine/data/rnd32.txt
 #include <cstdio>
 
-#include "engine/frame/keys.h"
+#include "engine/board/keys.h"
 
 int main() {
   for (int i = 0; i < engine::RANDOM_NUMBERS; ++i)

@@ -1,7 +1,7 @@
 // The opening book: record matching, the weighted choice, bad records, and the shipped book.
 #include "engine/frame/book.h"
 
-#include "engine/frame/makemove.h"
+#include "engine/board/makemove.h"
 #include "test_support.h"
 
 namespace engine::test {

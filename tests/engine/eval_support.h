@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/frame/keys.h"
+#include "engine/board/keys.h"
 #include "test_support.h"
 
 namespace engine::test {

@@ -1,8 +1,8 @@
 // Pawn structure: the per-pawn terms, the per-file and per-wing facts, and the table.
 #include <gtest/gtest.h>
 
-#include "engine/frame/stats.h"
 #include "engine/search/side_view.h"
+#include "engine/search/stats.h"
 #include "test_support.h"
 
 namespace engine::test {

@@ -1,7 +1,8 @@
 // Perft counts against published numbers: the generators, evasions and make/unmake together.
 #include <gtest/gtest.h>
 
-#include "engine/frame/perft.h"
+#include "engine/board/perft.h"
+#include "engine/frame/console.h"
 #include "test_support.h"
 
 namespace engine::test {

@@ -3,7 +3,7 @@
 
 #include <random>
 
-#include "engine/frame/perft.h"
+#include "engine/board/perft.h"
 #include "test_support.h"
 
 namespace engine::test {

@@ -5,11 +5,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "engine/base/settings.h"
 #include "engine/frame/clock.h"
-#include "engine/frame/console.h"
+#include "engine/frame/controller.h"
 #include "engine/frame/input.h"
 #include "engine/frame/poll.h"
-#include "engine/frame/settings.h"
 #include "engine/search/picker.h"
 #include "engine/search/root.h"
 #include "engine/search/search.h"
@@ -19,6 +19,7 @@
 namespace engine::test {
 
 constexpr int TEST_HASH_SLOTS = 1 << 18;
+inline constexpr const char* MIDDLE_GAME = "r1bq1rk1/pp2ppbp/2np1np1/8/3NP3/2N1BP2/PPPQ2PP/R3KB1R w KQ - 3 9";
 
 // Default settings without the trace file, no thinking output, fixed depth, console mode.
 inline void searchDefaults() {
@@ -26,7 +27,9 @@ inline void searchDefaults() {
   if (!ttTable && !ttAllocate(TEST_HASH_SLOTS)) std::abort();
   settings = builtinSettings();
   settings.log = 0;
+  connectSearch();
   control = Controller{};
+  rootState.pondering = 0;
   control.searchOutput = false;
   timeControl = TimeControl{};
   timeControl.mode = TIME_FIXED_DEPTH;

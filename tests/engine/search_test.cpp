@@ -1,14 +1,9 @@
 // The search through its own interfaces: mates and draws at fixed depth, the game's own
 // repetitions through the table, the null-move rule, what a set-up clears, the line kept
-// after the engine's move, the move played when stopped at once, and the benchmark signature.
+// after the engine's move, and the move played when stopped at once.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <climits>
-#include <cstdio>
-#include <regex>
 
 #include "engine/frame/xboard.h"
 #include "search_support.h"
@@ -81,71 +76,6 @@ TEST(Search, GamePositionsSinceTheLastPawnMoveAreDraws) {
     EXPECT_EQ(slot.checkKey, e.keyA) << i;
     EXPECT_EQ(slot.flags, TT_GAME_HISTORY | TT_EXACT) << i;
     EXPECT_EQ(slot.depth, TT_HISTORY_DEPTH) << i;
-  }
-}
-
-TEST(TranspositionTable, GameEntriesFollowTheLastIrreversibleMove) {
-  searchDefaults();
-  setup(START_FEN);
-  const std::uint32_t startA = pos.keyA, startB = pos.keyB;
-  for (const char* text : {"g1f3", "g8f6"}) ASSERT_TRUE(playGameMove(parseMoveText(text)));
-  const std::uint32_t afterKnightA = pos.history[1].keyA, afterKnightB = pos.history[1].keyB;
-  ttMarkGameHistory();
-  EXPECT_EQ(ttTable[startB & ttMask].flags, TT_GAME_HISTORY | TT_EXACT);
-  EXPECT_EQ(ttTable[afterKnightB & ttMask].checkKey, afterKnightA);
-  // The root itself is not marked.
-  EXPECT_NE(ttTable[pos.keyB & ttMask].checkKey, pos.keyA);
-
-  // A store cannot replace a game entry; a probe of the storing position then misses.
-  pos.keyA ^= 0x5555;  // another position in the start position's slot
-  pos.keyB = startB;
-  pos.ply = 0;
-  ttStore(TT_LOWER, 3, 77, 0);
-  int alpha = -INFINITE_SCORE, beta = INFINITE_SCORE;
-  EXPECT_EQ(ttProbe(1, alpha, beta, nullptr), TT_MISS);
-  pos.keyA = startA;
-  EXPECT_EQ(ttProbe(1, alpha, beta, nullptr), TT_GAME_HISTORY);
-  // Below an irreversible move the entry is an exact 0 of depth 64.
-  pos.runStart[0] = 1;
-  EXPECT_EQ(ttProbe(10, alpha, beta, nullptr), TT_EXACT);
-  EXPECT_EQ(alpha, 0);
-  pos.runStart[0] = 0;
-
-  // After a pawn move nothing before it is marked any more.
-  setup(START_FEN);
-  for (const char* text : {"g1f3", "g8f6", "e2e4"}) ASSERT_TRUE(playGameMove(parseMoveText(text)));
-  ttMarkGameHistory();
-  EXPECT_EQ(ttTable[startB & ttMask].flags & TT_GAME_HISTORY, 0);
-  EXPECT_EQ(ttTable[afterKnightB & ttMask].flags & TT_GAME_HISTORY, 0);
-}
-
-TEST(TranspositionTable, ProbeCutoffsAndNullMoveHints) {
-  searchDefaults();
-  setup(START_FEN);
-  struct Case {
-    int flags, depth, score;
-    int probeDepth, alpha, beta;
-    int result, alphaAfter, betaAfter;
-  };
-  const Case cases[] = {
-      {TT_EXACT, 5, 40, 5, -100, 100, TT_EXACT, 40, 100},
-      {TT_EXACT, 4, 40, 5, -100, 100, 0, -100, 100},           // too shallow, score above alpha
-      {TT_UPPER, 5, -150, 5, -100, 100, TT_UPPER, -150, 100},
-      {TT_UPPER, 5, 50, 5, -100, 100, 0, -100, 100},               // above alpha: no cutoff
-      {TT_UPPER, 2, -150, 6, -100, 100, TT_NO_NULL, -100, 100},    // four plies short, below alpha
-      {TT_UPPER, 1, -150, 6, -100, 100, 0, -100, 100},             // five plies short
-      {TT_LOWER, 5, 150, 5, -100, 100, TT_LOWER, -100, 150},
-      {TT_LOWER | TT_MATE_THREAT, 5, 50, 5, -100, 100, TT_MATE_THREAT, -100, 100},
-      {TT_UPPER | TT_MATE_THREAT, 3, -150, 5, -100, 100, TT_NO_NULL | TT_MATE_THREAT, -100, 100},
-  };
-  for (const Case& c : cases) {
-    ttStore(c.flags, c.depth, c.score, 0);
-    int alpha = c.alpha, beta = c.beta;
-    Move move = 1;
-    EXPECT_EQ(ttProbe(c.probeDepth, alpha, beta, &move), c.result) << c.flags << " " << c.depth;
-    EXPECT_EQ(alpha, c.alphaAfter);
-    EXPECT_EQ(beta, c.betaAfter);
-    EXPECT_EQ(move, 0u);  // the slot's move is handed out on every match
   }
 }
 
@@ -222,7 +152,7 @@ TEST(Search, SetUpClearsWhatEarlierSearchesLeft) {
   const char* fen = "r1b2rk1/2q1bppp/p2ppn2/1p6/3QP3/1BN1B3/PPP2PPP/R4RK1 w - - 0 13";
   searchTo(fen, 6);
   ponderResult = mainResult;
-  control.pondering = control.ponderHit = control.analysing = 1;
+  rootState.pondering = control.ponderHit = control.analysing = 1;
   // The names of whatever still holds something.
   auto leftovers = [] {
     std::vector<std::string> names;
@@ -239,7 +169,7 @@ TEST(Search, SetUpClearsWhatEarlierSearchesLeft) {
     note("killers", std::any_of(killers.begin(), killers.end(), [](const KillerSlot& k) {
            return k.move[0] || k.move[1] || k.count[0] || k.count[1];
          }));
-    note("pondering", control.pondering);
+    note("pondering", rootState.pondering);
     note("ponder hit", control.ponderHit);
     note("analysing", control.analysing);
     return names;
@@ -309,90 +239,6 @@ TEST(Search, AStoppedFirstIterationPlaysTheTablesMoveForTheRoot) {
     }
     EXPECT_TRUE(positionIsOk());
   }
-}
-
-struct BenchRun {
-  std::string lastTwo[2];
-  int status = -1;
-};
-
-BenchRun runBenchProgram(const std::string& args) {
-  BenchRun run;
-  const std::string command = "'" ZELVIK_EXE "' bench " + args;
-  std::FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return run;
-  char line[256];
-  while (std::fgets(line, sizeof line, pipe)) {
-    run.lastTwo[0] = run.lastTwo[1];
-    run.lastTwo[1] = line;
-  }
-  const int raw = pclose(pipe);
-  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  return run;
-}
-
-// The node counts are the search's signature: a change that alters them must say why.
-TEST(Bench, NodeCountIsTheSignature) {
-  const BenchRun shallow = runBenchProgram("5");
-  EXPECT_EQ(shallow.status, 0);
-  EXPECT_EQ(shallow.lastTwo[0], "nodes 594354\n");
-  EXPECT_EQ(shallow.lastTwo[1].rfind("nps ", 0), 0u);
-#ifndef ZELVIK_SLOW_BUILD
-  const BenchRun full = runBenchProgram("");
-  EXPECT_EQ(full.lastTwo[0], "nodes 3176647\n");
-#endif
-}
-
-}  // namespace
-}  // namespace engine::test
-
-namespace engine::test {
-namespace {
-
-// Standard output and the working folder redirected into a scratch folder for one search.
-std::string searchOutput(const char* fen, int postMode, std::string& log) {
-  TempDir dir;
-  const std::string previous = std::filesystem::current_path().string();
-  std::filesystem::current_path(dir.path());
-  std::fflush(stdout);
-  const int saved = dup(STDOUT_FILENO);
-  std::FILE* file = std::fopen("out.txt", "w");
-  dup2(fileno(file), STDOUT_FILENO);
-  searchDefaults();
-  control.searchOutput = true;
-  control.postMode = postMode;
-  setup(fen);
-  clearPv();
-  prepareSearch();
-  iterate(4);
-  std::fflush(stdout);
-  dup2(saved, STDOUT_FILENO);
-  close(saved);
-  std::fclose(file);
-  control.searchOutput = false;
-  log = dir.read("log.txt");
-  const std::string out = dir.read("out.txt");
-  std::filesystem::current_path(previous);
-  return out;
-}
-
-TEST(Output, ThinkingLinesAndIterationRecords) {
-  const char* mateInOne = "6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1";
-  std::string log;
-  // xboard form: depth, score, centiseconds, nodes and the variation; a line for every new
-  // best root move, the last one again for the finished iteration.
-  const std::string earlier = "([^\n]*\n)*";
-  const std::string xboard = searchOutput(mateInOne, POST_XBOARD, log);
-  EXPECT_TRUE(std::regex_match(xboard, std::regex(earlier + "(4 28999 \\d+ \\d+ d1d8 \n){2}"))) << xboard;
-  EXPECT_TRUE(std::regex_match(log, std::regex("(xboard<-:[^\n]*\n)*(xboard<-:4 28999 \\d+ \\d+ d1d8 \n){2}")))
-      << log;
-  // Console form, with the arrow on the finished iteration.
-  const std::string console = searchOutput(mateInOne, POST_CONSOLE, log);
-  EXPECT_TRUE(std::regex_match(
-      console, std::regex(earlier + "4 289\\.99 \\d+\\.\\d{3} \\d+ d1d8 \n4 -> 289\\.99 \\d+\\.\\d{3} \\d+ d1d8 \n")))
-      << console;
-  EXPECT_EQ(searchOutput(mateInOne, POST_NONE, log), "");
-  EXPECT_NE(log, "");  // the record is kept whatever the post mode
 }
 
 }  // namespace

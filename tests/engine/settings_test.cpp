@@ -1,10 +1,9 @@
-// The settings file and the time-control parser.
+// The settings file: its keys, the shipped values and the bounds on what it may hold.
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-#include "engine/frame/clock.h"
-#include "engine/frame/settings.h"
+#include "engine/base/settings.h"
 #include "test_support.h"
 
 namespace engine::test {
@@ -52,25 +51,6 @@ TEST_F(SettingsFile, MissingFileHugeHashAndLongLinesAreBounded) {
   ASSERT_TRUE(read("hash 99\nhash -3\nlevalm 99999999999999999999\n" + std::string(300, 'x') + " hash 3\n"));
   EXPECT_EQ(hashEntries(), 0);
   EXPECT_EQ(settings.levalm, 2147483647);
-}
-
-TEST(Level, MovesPerPeriodAndIncrementalForms) {
-  timeControl = TimeControl{};
-  parseLevel("40 5 0");
-  EXPECT_EQ(timeControl.mode, TIME_MOVES_PER_PERIOD);
-  EXPECT_EQ(timeControl.movesPerPeriod, 40);
-  EXPECT_EQ(timeControl.baseSeconds, 300);
-  parseLevel("0 2:30 5");
-  EXPECT_EQ(timeControl.mode, TIME_INCREMENTAL);
-  EXPECT_EQ(timeControl.baseSeconds, 150);
-  EXPECT_EQ(timeControl.incrementMs, 5000);
-  timeControl.incrementMs = 7;
-  parseLevel("30 1 9");
-  EXPECT_EQ(timeControl.mode, TIME_MOVES_PER_PERIOD);
-  EXPECT_EQ(timeControl.incrementMs, 0);
-  parseLevel("");
-  EXPECT_EQ(timeControl.mode, TIME_INCREMENTAL);
-  EXPECT_EQ(timeControl.baseSeconds, 0);
 }
 
 }  // namespace

@@ -12,10 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/frame/keys.h"
-#include "engine/frame/makemove.h"
-#include "engine/frame/movegen.h"
-#include "engine/frame/position.h"
+#include "engine/board/keys.h"
+#include "engine/board/makemove.h"
+#include "engine/board/movegen.h"
+#include "engine/board/position.h"
+#include "engine/frame/controller.h"
 #include "engine/search/eval.h"
 #include "engine/search/pawns.h"
 
@@ -153,5 +154,8 @@ inline const std::vector<std::string>& walkPositions() {
   };
   return fens;
 }
+
+// The depth of a tree walk below one of walkPositions.
+inline int walkDepth(const std::string& fen) { return (fen == START_FEN ? 4 : 3) - DEPTH_CUT; }
 
 }  // namespace engine::test

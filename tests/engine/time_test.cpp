@@ -1,16 +1,13 @@
-// Time budgets, the fixed time per move, and input that arrives while a search runs: read
-// through the shared pending input, acted on by the poller, never lost.
+// Time budgets, overtime, the fixed time per move, and the "level" parser.
 #include <gtest/gtest.h>
 
 #include <climits>
 
-#include "engine/frame/os_console.h"
+#include "engine/base/os_console.h"
 #include "search_support.h"
 
 namespace engine::test {
 namespace {
-
-const char* MIDDLE_GAME = "r1bq1rk1/pp2ppbp/2np1np1/8/3NP3/2N1BP2/PPPQ2PP/R3KB1R w KQ - 3 9";
 
 TEST(Time, BudgetsFollowTheLevel) {
   searchDefaults();
@@ -94,14 +91,14 @@ TEST(Time, OvertimeOnlyWhileTheSearchAsksForItAndTheClockAllows) {
     searchClock.moveStart = now - c.startAgo * second;
     searchClock.deadline = now - c.deadlineAgo * second;
     searchClock.lastChance = now - c.lastChanceAgo * second;
-    searchClock.extensionAllowed = c.extension;
+    rootState.extensionAllowed = c.extension;
     searchClock.timeUp = 0;
     checkTime();
     EXPECT_EQ(searchClock.timeUp, c.timeUp) << c.mode << " " << c.extension << " " << c.clock;
     EXPECT_TRUE(pastThreeQuarters() || c.deadlineAgo < 0);
   }
   pos.gamePly = 0;
-  searchClock.extensionAllowed = 0;
+  rootState.extensionAllowed = 0;
 }
 
 TEST(Time, FixedTimePerMoveStopsTheSearch) {
@@ -124,115 +121,23 @@ TEST(Time, FixedTimePerMoveStopsTheSearch) {
   EXPECT_EQ(pos.ply, 0);
 }
 
-void searchInXboardMode(int seconds) {
-  setup(MIDDLE_GAME);
-  control.inXboardMode = 1;
-  timeControl.mode = TIME_PER_MOVE;
-  timeControl.seconds = seconds;
-  clearPv();
-  prepareSearch();
-  iterate(DEEPEST_ITERATION);
-}
-
-TEST(Polling, QuestionMarkStopsTheSearchAtTheFirstPoll) {
-  searchDefaults();
-  InputFromController input("?\nping 7\n");
-  searchInXboardMode(60);
-  EXPECT_EQ(polled.search, SEARCH_GOT_STOP);
-  EXPECT_LE(nodeCount, 4u * (POLL_MASK + 1));  // a poll point may be skipped by a pruned move
-  EXPECT_EQ(pendingInput, "ping 7\n");  // the "?" is used up, the rest waits
-  EXPECT_GT(mainResult.length, 0);      // a move is there to play
-  EXPECT_TRUE(positionIsOk());
-}
-
-TEST(Polling, CommandsThatEndTheSearchStayPendingForTheCommandLoop) {
-  struct Case {
-    const char* input;
-    int flags;
-    bool stops;
-    bool playsNeitherSide;
-  };
-  const Case cases[] = {
-      {"quit\n", SEARCH_GOT_EXIT, true, false},
-      {"exit\n", SEARCH_GOT_EXIT, true, false},
-      {"new\n", SEARCH_GOT_NEW, true, false},
-      // The position or the sides change: the search's move is not wanted.
-      {"force\n", SEARCH_GOT_ABORT, true, true},
-      {"undo\n", SEARCH_GOT_ABORT, true, false},
-      {"remove\n", SEARCH_GOT_ABORT, true, false},
-      {"setboard 8/8/8/8/8/8/8/K1k5 w - - 0 1\n", SEARCH_GOT_ABORT, true, false},
-      {"\n\r\n?\n", SEARCH_GOT_STOP, true, false},  // blank lines hide nothing
-  };
-  for (const Case& c : cases) {
-    searchDefaults();
-    control.enginePlaysWhite = true;
-    InputFromController input(c.input);
-    searchInXboardMode(c.stops ? 60 : 1);
-    EXPECT_EQ(polled.search, c.flags) << c.input;
-    EXPECT_LE(nodeCount, 4u * (POLL_MASK + 1)) << c.input;
-    EXPECT_EQ(control.enginePlaysWhite, !c.playsNeitherSide) << c.input;
-    if (c.flags != SEARCH_GOT_STOP) {
-      EXPECT_EQ(pendingInput, c.input) << c.input;
-    }
-  }
-}
-
-TEST(Polling, AFloodOfInputLosesNothing) {
-  searchDefaults();
-  std::string flood;
-  for (int i = 0; flood.size() < 100000; ++i) flood += "ping " + std::to_string(i) + "\n";
-  InputFromController input(flood);
-  setup(MIDDLE_GAME);
-  control.inXboardMode = 1;
-  clearPv();
-  prepareSearch();
-  iterate(7);
-  ASSERT_GT(nodeCount, 2u * (POLL_MASK + 1));  // polled more than once
-  EXPECT_EQ(pendingInput, flood);
-  EXPECT_EQ(polled.search, 0);
-  // The command loop then reads the same text line by line.
-  std::string line;
-  ASSERT_TRUE(readInputLine(line, 255));
-  EXPECT_EQ(line, "ping 0");
-}
-
-TEST(Polling, PonderingActsOnEachLineInTurn) {
-  searchDefaults();
-  InputFromController input("time 4321\notim 1234\n\nping 9\ne2e4\nquit\n");
-  testing::internal::CaptureStdout();
-  readWaitingInput();
-  pollWhilePondering();
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "pong 9\n");
-  EXPECT_EQ(timeControl.engineClock, 4321);
-  EXPECT_EQ(timeControl.opponentClock, 1234);
-  EXPECT_EQ(polled.ponder, PONDER_GOT_MOVE);
-  EXPECT_EQ(polled.ponderMove, "e2e4");
-  EXPECT_EQ(searchClock.timeUp, 1);
-  EXPECT_EQ(pendingInput, "quit\n");
-}
-
-TEST(Polling, AnalysisTakesOneLineAndKeepsItsArgument) {
-  struct Case {
-    const char* input;
-    int flags;
-    const char* argument;
-  };
-  const Case cases[] = {
-      {".\n", 0, ""},
-      {"exit\n", SEARCH_GOT_EXIT, ""},
-      {"undo\n", SEARCH_GOT_UNDO, ""},
-      {"setboard 8/8/8/8/8/8/8/K1k5 w - - 0 1\n", SEARCH_GOT_SETBOARD, "8/8/8/8/8/8/8/K1k5 w - - 0 1"},
-      {"e2e4\n", SEARCH_GOT_MOVE, "e2e4"},
-  };
-  for (const Case& c : cases) {
-    searchDefaults();
-    InputFromController input(std::string(c.input) + "next\n");
-    pollWhileAnalysing();
-    EXPECT_EQ(polled.search, c.flags) << c.input;
-    EXPECT_EQ(polled.analysisArgument, c.argument) << c.input;
-    EXPECT_EQ(searchClock.timeUp, c.flags != 0) << c.input;
-    EXPECT_EQ(pendingInput, "next\n");
-  }
+TEST(Level, MovesPerPeriodAndIncrementalForms) {
+  timeControl = TimeControl{};
+  parseLevel("40 5 0");
+  EXPECT_EQ(timeControl.mode, TIME_MOVES_PER_PERIOD);
+  EXPECT_EQ(timeControl.movesPerPeriod, 40);
+  EXPECT_EQ(timeControl.baseSeconds, 300);
+  parseLevel("0 2:30 5");
+  EXPECT_EQ(timeControl.mode, TIME_INCREMENTAL);
+  EXPECT_EQ(timeControl.baseSeconds, 150);
+  EXPECT_EQ(timeControl.incrementMs, 5000);
+  timeControl.incrementMs = 7;
+  parseLevel("30 1 9");
+  EXPECT_EQ(timeControl.mode, TIME_MOVES_PER_PERIOD);
+  EXPECT_EQ(timeControl.incrementMs, 0);
+  parseLevel("");
+  EXPECT_EQ(timeControl.mode, TIME_INCREMENTAL);
+  EXPECT_EQ(timeControl.baseSeconds, 0);
 }
 
 }  // namespace

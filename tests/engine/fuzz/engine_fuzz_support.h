@@ -4,15 +4,15 @@
 
 #include <cstdlib>
 
+#include "engine/base/settings.h"
+#include "engine/board/keys.h"
+#include "engine/board/makemove.h"
+#include "engine/board/movegen.h"
+#include "engine/board/position.h"
 #include "engine/frame/clock.h"
-#include "engine/frame/console.h"
+#include "engine/frame/controller.h"
 #include "engine/frame/input.h"
-#include "engine/frame/keys.h"
-#include "engine/frame/makemove.h"
-#include "engine/frame/movegen.h"
 #include "engine/frame/poll.h"
-#include "engine/frame/position.h"
-#include "engine/frame/settings.h"
 #include "engine/search/eval.h"
 #include "engine/search/pawns.h"
 #include "engine/search/picker.h"
@@ -39,7 +39,9 @@ inline void engineDefaults() {
   (void)tables;
   settings = builtinSettings();
   settings.log = 0;
+  connectSearch();
   control = Controller{};
+  rootState.pondering = 0;
   control.searchOutput = false;
   timeControl = TimeControl{};
   timeControl.mode = TIME_FIXED_DEPTH;

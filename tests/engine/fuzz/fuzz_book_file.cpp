@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/board/makemove.h"
 #include "engine/frame/book.h"
-#include "engine/frame/makemove.h"
 #include "engine_fuzz_support.h"
 #include "tests/fuzz_folder.h"
 

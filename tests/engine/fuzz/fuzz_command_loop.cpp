@@ -6,7 +6,7 @@
 // commands meet the engine idle, searching, pondering and analysing. After the last piece the
 // input ends, which a search sees at its next poll.
 //
-// This target supplies the console functions of engine/frame/os_console.h itself, so the
+// This target supplies the console functions of engine/base/os_console.h itself, so the
 // engine reads the fuzz input where it would read standard input, and on a fast clock. Its
 // own searches stay shallow: the depth limit is cut to the first iteration before every
 // cycle. The logs it writes go to a temporary folder.
@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/frame/log.h"
+#include "engine/base/log.h"
 #include "engine/frame/xboard.h"
 #include "engine_fuzz_support.h"
 #include "tests/fuzz_folder.h"

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/frame/makemove.h"
+#include "engine/board/makemove.h"
 #include "engine_fuzz_support.h"
 #include "tests/fuzz_folder.h"
 

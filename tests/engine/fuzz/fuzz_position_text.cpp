@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "engine/frame/makemove.h"
-#include "engine/frame/text.h"
+#include "engine/base/text.h"
+#include "engine/board/makemove.h"
 #include "engine_fuzz_support.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "engine/base/log.h"
 #include "engine_fuzz_support.h"
-#include "engine/frame/log.h"
 #include "tests/fuzz_folder.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {

@@ -8,7 +8,7 @@
 #include <array>
 #include <cstdint>
 
-#include "engine/frame/position.h"
+#include "engine/board/position.h"
 
 namespace engine {
 
@@ -52,5 +52,9 @@ bool isSemiLegal(Move move, bool inCheckNow);
 // Removes in place every move that leaves the mover's king attacked, keeping the order;
 // returns the number kept.
 int filterLegal(Move* list);
+
+// Whether move is one of the legal moves of the position (0 never is). Generates and tries
+// them all: for moves from outside (the controller, the book), not for the search.
+bool isLegalMove(Move move);
 
 }  // namespace engine

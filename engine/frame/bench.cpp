@@ -1,15 +1,16 @@
-#include "engine/search/bench.h"
+#include "engine/frame/bench.h"
 
 #include <cstdlib>
 
+#include "engine/base/os_console.h"
+#include "engine/base/settings.h"
+#include "engine/board/keys.h"
+#include "engine/board/makemove.h"
+#include "engine/board/movegen.h"
+#include "engine/board/position.h"
 #include "engine/frame/clock.h"
 #include "engine/frame/console.h"
-#include "engine/frame/keys.h"
-#include "engine/frame/makemove.h"
-#include "engine/frame/movegen.h"
-#include "engine/frame/os_console.h"
-#include "engine/frame/position.h"
-#include "engine/frame/settings.h"
+#include "engine/frame/controller.h"
 #include "engine/search/eval.h"
 #include "engine/search/pawns.h"
 #include "engine/search/root.h"
@@ -61,6 +62,7 @@ BenchResult runBench(int depth, std::FILE* out) {
   savedPosition = pos;
   const Settings savedSettings = settings;
   const Controller savedControl = control;
+  const int savedPondering = rootState.pondering;
   const TimeControl savedTime = timeControl;
   const std::uint64_t savedEntries = static_cast<std::uint64_t>(hashEntries());
 
@@ -74,7 +76,7 @@ BenchResult runBench(int depth, std::FILE* out) {
     return {0, 0};
   }
   control.inXboardMode = 0;
-  control.pondering = control.analysing = 0;
+  control.analysing = rootState.pondering = 0;
   control.searchOutput = false;
   timeControl.mode = TIME_FIXED_DEPTH;
 
@@ -104,6 +106,7 @@ BenchResult runBench(int depth, std::FILE* out) {
   settings = savedSettings;
   if (entries != savedEntries && !ttAllocate(savedEntries)) std::abort();
   control = savedControl;
+  rootState.pondering = savedPondering;
   timeControl = savedTime;
   pos = savedPosition;
   ttClear();

@@ -6,6 +6,7 @@ namespace engine {
 
 constexpr const char* SETTINGS_FILE = "zelvik.ini";
 constexpr int DEFAULT_HASH_EXPONENT = 20;  // the shipped file's value
+constexpr int MAX_HASH_EXPONENT = 26;      // a table of 2^26 slots of 16 bytes at most
 
 struct Settings {
   int hashExponent = -1;  // -1: no "hash" line, a table of 0 slots

@@ -1,4 +1,4 @@
-#include "engine/frame/text.h"
+#include "engine/base/text.h"
 
 #include <climits>
 

@@ -1,4 +1,4 @@
-#include "engine/frame/os_files.h"
+#include "engine/base/os_files.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

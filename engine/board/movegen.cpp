@@ -1,6 +1,6 @@
-#include "engine/frame/movegen.h"
+#include "engine/board/movegen.h"
 
-#include "engine/frame/makemove.h"
+#include "engine/board/makemove.h"
 
 namespace engine {
 
@@ -564,6 +564,16 @@ int filterLegal(Move* list) {
   }
   list[kept] = 0;
   return kept;
+}
+
+bool isLegalMove(Move move) {
+  if (move == 0) return false;
+  Move list[MAX_MOVES];
+  generateAll(list);
+  filterLegal(list);
+  for (const Move* m = list; *m; ++m)
+    if (*m == move) return true;
+  return false;
 }
 
 }  // namespace engine

@@ -1,4 +1,4 @@
-#include "engine/frame/stats.h"
+#include "engine/search/stats.h"
 
 namespace engine {
 

@@ -1,9 +1,9 @@
-#include "engine/frame/makemove.h"
+#include "engine/board/makemove.h"
 
 #include <cassert>
 
-#include "engine/frame/keys.h"
-#include "engine/search/eval.h"
+#include "engine/board/keys.h"
+#include "engine/board/placement.h"
 
 namespace engine {
 

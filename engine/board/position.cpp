@@ -1,14 +1,8 @@
-#include "engine/frame/position.h"
+#include "engine/board/position.h"
 
-#include "engine/frame/console.h"
-#include "engine/frame/keys.h"
-#include "engine/frame/movegen.h"
-#include "engine/search/eval.h"
-#include "engine/search/pawns.h"
-#include "engine/search/picker.h"
-#include "engine/search/root.h"
-#include "engine/search/search.h"
-#include "engine/search/tt.h"
+#include "engine/board/keys.h"
+#include "engine/board/movegen.h"
+#include "engine/board/placement.h"
 
 namespace engine {
 
@@ -18,7 +12,6 @@ namespace {
 
 constexpr int MAX_PIECES_PER_SIDE = 16;
 constexpr int PAWNS_PER_SIDE = 8;
-
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -133,7 +126,7 @@ int pieceFromLetter(char c) {
   }
 }
 
-bool setupFromFen(std::string_view fen) {
+bool setPosition(std::string_view fen) {
   static Position backup;  // large; kept off the stack
   backup = pos;
   auto refuse = [] {
@@ -198,18 +191,6 @@ bool setupFromFen(std::string_view fen) {
 
   // The side that has just moved may not stand in check (this also keeps kings apart).
   if (isSquareAttacked(kingSquare(pos.side ^ 1), pos.side)) return refuse();
-
-  // A new position owes nothing to earlier searches: no line, result, killer or mode of
-  // theirs may steer or answer for the next one.
-  ttClear();
-  pawnTableClear();
-  clearPv();
-  mainResult = SearchResult{};
-  ponderResult = SearchResult{};
-  killersClear();
-  control.pondering = 0;
-  control.ponderHit = 0;
-  control.analysing = 0;
   return true;
 }
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "engine/frame/position.h"
+#include "engine/board/position.h"
 
 namespace engine {
 

@@ -1,4 +1,4 @@
-#include "engine/frame/os_console.h"
+#include "engine/base/os_console.h"
 
 #include <errno.h>
 #include <poll.h>

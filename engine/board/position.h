@@ -142,10 +142,8 @@ inline constexpr const char* START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNB
 
 // Sets the whole position from a FEN text. A text that does not describe a sound position
 // (see the checks in the .cpp) is refused: the position stays as it was and false is returned.
-// An accepted one also clears what earlier searches left: the transposition and pawn tables,
-// the principal-variation table, the main and ponder results, the killers, and the pondering
-// and analysing modes.
-[[nodiscard]] bool setupFromFen(std::string_view fen);
+// The board alone: a new game position also clears what the searches kept (setupFromFen).
+[[nodiscard]] bool setPosition(std::string_view fen);
 
 // The piece code of a FEN letter, or -1.
 int pieceFromLetter(char c);

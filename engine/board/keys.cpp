@@ -1,4 +1,4 @@
-#include "engine/frame/keys.h"
+#include "engine/board/keys.h"
 
 #include <cstdio>
 #include <vector>

@@ -1,6 +1,6 @@
-#include "engine/frame/data_files.h"
+#include "engine/base/data_files.h"
 
-#include "engine/frame/os_files.h"
+#include "engine/base/os_files.h"
 
 namespace engine {
 

@@ -1,10 +1,9 @@
-#include "engine/frame/settings.h"
+#include "engine/base/settings.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "engine/frame/text.h"
-#include "engine/search/tt.h"
+#include "engine/base/text.h"
 
 namespace engine {
 

@@ -14,8 +14,9 @@ void logTruncate();
 void logLine(std::string_view text);
 // A label and a number, as two trace lines.
 void logLine(std::string_view label, long long number);
-// The position as a FEN-like line without move counters, whatever the setting.
-void logPosition();
+// Appends text as it is (its line end included) to "log.txt", whatever the setting: the
+// records the trace always keeps.
+void logRecord(std::string_view text);
 // Appends a command line as taken from the input to "logspec.txt", whatever the setting.
 void logCommand(std::string_view line);
 
