@@ -10,22 +10,20 @@
 //   - "stop" during "go infinite", which Vornak analyses and answers itself.
 // Medians are printed, as single runs vary with the engine's clock checks.
 // Run by `make bench` or by hand: build/bench/adapter_bench build/run [runs]
-#include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "support/child_process.h"
+#include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -48,120 +46,52 @@ constexpr int QUIT_WAIT_MS = 5000;
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
-// A fresh folder, removed with all in it at the end of its run.
-struct TempDir {
-  TempDir() {
-    char pattern[] = "/tmp/adapter-bench-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) throw std::runtime_error("cannot make a temporary folder");
-    path = pattern;
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    fs::remove_all(path, ignored);
-  }
-  fs::path path;
-};
-
 // A program in its own copy of the run folder, talking over two pipes.
 class Child {
  public:
-  Child(const fs::path& runDir, const std::string& program) {
-    for (const auto& entry : fs::directory_iterator(runDir)) {
-      if (entry.is_regular_file()) fs::copy_file(entry.path(), dir_ / entry.path().filename());
-    }
-    int in[2], out[2];
-    if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
-    pid_ = fork();
-    if (pid_ < 0) throw std::runtime_error("fork");
-    if (pid_ == 0) {
-      const int devNull = open("/dev/null", O_WRONLY);
-      if (chdir(dir_.c_str()) != 0 || dup2(in[0], 0) < 0 || dup2(out[1], 1) < 0 || dup2(devNull, 2) < 0) _exit(127);
-      const std::string path = "./" + program;
-      execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(in[0]);
-    close(out[1]);
-    toChild_ = in[1];
-    fromChild_ = out[0];
+  Child(const fs::path& runDir, const std::string& program) : dir_(CopyOf(folder_, runDir)), process_(dir_, {"./" + program}, "/dev/null") {
+    if (!process_.started()) throw std::runtime_error("cannot start " + program);
   }
 
   ~Child() { End(); }
 
   void Send(const std::string& text) {
-    const std::string line = text + "\n";
-    for (size_t done = 0; done < line.size();) {
-      const ssize_t n = write(toChild_, line.data() + done, line.size() - done);
-      if (n < 0) throw std::runtime_error("write to " + dir_.string() + " failed");
-      done += static_cast<size_t>(n);
-    }
-  }
-
-  // The next line, or nothing by the deadline (or at the end of output).
-  std::optional<std::string> ReadLine(Clock::time_point deadline) {
-    for (;;) {
-      const size_t nl = pending_.find('\n');
-      if (nl != std::string::npos) {
-        std::string line = pending_.substr(0, nl);
-        pending_.erase(0, nl + 1);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        return line;
-      }
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-      if (left < 0) return std::nullopt;
-      pollfd p{fromChild_, POLLIN, 0};
-      const int ready = poll(&p, 1, static_cast<int>(left) + 1);
-      if (ready < 0 && errno == EINTR) continue;
-      if (ready <= 0) return std::nullopt;
-      char buffer[4096];
-      const ssize_t n = read(fromChild_, buffer, sizeof buffer);
-      if (n <= 0) return std::nullopt;
-      pending_.append(buffer, static_cast<size_t>(n));
-    }
+    if (!process_.send(text)) throw std::runtime_error("write to " + dir_ + " failed");
   }
 
   // Reads until a line starts with `prefix`; returns the time that line was read.
   Clock::time_point WaitFor(const std::string& prefix, int limitMs = REPLY_LIMIT_MS) {
-    const auto deadline = Clock::now() + std::chrono::milliseconds(limitMs);
-    while (auto line = ReadLine(deadline)) {
-      if (line->compare(0, prefix.size(), prefix) == 0) return Clock::now();
-    }
-    throw std::runtime_error("no \"" + prefix + "\" from the program in " + dir_.string());
+    bool found = false;
+    process_.readThrough([&prefix](const std::string& l) { return l.compare(0, prefix.size(), prefix) == 0; },
+                         limitMs, &found);
+    if (!found) throw std::runtime_error("no \"" + prefix + "\" from the program in " + dir_);
+    return Clock::now();
   }
 
   // Reads (and drops) output for a while, so the child never blocks on a full pipe.
   void Drain(int ms) {
-    const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
-    while (ReadLine(deadline)) {
-    }
+    process_.readThrough([](const std::string&) { return false; }, ms);
   }
 
   // "quit", a wait, then a kill. Vornak's engine runs in its own session in the same folder:
   // whatever still runs there is ended too, so no search outlives its run.
   void End() {
-    if (pid_ <= 0) return;
-    try {
-      Send("quit");
-    } catch (const std::exception&) {
-    }
-    close(toChild_);
-    const auto deadline = Clock::now() + std::chrono::milliseconds(QUIT_WAIT_MS);
-    int status;
-    while (waitpid(pid_, &status, WNOHANG) == 0) {
-      if (Clock::now() > deadline) {
-        std::fprintf(stderr, "%s did not quit; killed\n", dir_.c_str());
-        kill(pid_, SIGKILL);
-        waitpid(pid_, &status, 0);
-        break;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    close(fromChild_);
-    pid_ = -1;
+    if (ended_) return;
+    ended_ = true;
+    process_.send("quit");
+    if (!process_.end(QUIT_WAIT_MS)) std::fprintf(stderr, "%s did not quit; killed\n", dir_.c_str());
     KillOthersIn(dir_);
   }
 
  private:
+  static std::string CopyOf(const testing_support::TempFolder& folder, const fs::path& runDir) {
+    if (folder.path().empty()) throw std::runtime_error("cannot make a temporary folder");
+    for (const auto& entry : fs::directory_iterator(runDir)) {
+      if (entry.is_regular_file()) fs::copy_file(entry.path(), fs::path(folder.path()) / entry.path().filename());
+    }
+    return folder.path();
+  }
+
   static void KillOthersIn(const fs::path& dir) {
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator("/proc", ec)) {
@@ -175,12 +105,10 @@ class Child {
     }
   }
 
-  TempDir folder_;
-  const fs::path& dir_ = folder_.path;
-  pid_t pid_ = -1;
-  int toChild_ = -1;
-  int fromChild_ = -1;
-  std::string pending_;
+  testing_support::TempFolder folder_{"adapter-bench"};
+  std::string dir_;
+  testing_support::ChildProcess process_;
+  bool ended_ = false;
 };
 
 struct Samples {

@@ -29,7 +29,7 @@ TEST(AdapterProcess, StartGreetInitialiseAndQuit) {
   EXPECT_EQ(reply[1], "id author Tests");
   run.send("isready");
   std::string line;
-  ASSERT_TRUE(run.readLine(&line, 5000));
+  ASSERT_TRUE(run.readLine(line, 5000));
   EXPECT_EQ(line, "readyok");
   run.send("uci");
   reply = run.readUntil("uciok", 5000);
@@ -95,7 +95,7 @@ TEST(AdapterProcess, ExitReasons) {
     if (c.closeInput) run.closeInput();
     std::string last, line;
     int status = -1;
-    while (run.readLine(&line, 3000)) last = line;
+    while (run.readLine(line, 3000)) last = line;
     ASSERT_TRUE(run.waitExit(8000, &status));
     EXPECT_EQ(status, 0);
     EXPECT_EQ(last, c.guiLine);
@@ -397,7 +397,7 @@ TEST(AdapterProcess, ThirdPartyEngine) {
   ASSERT_FALSE(reply.empty());
   run.send("isready");
   std::string line;
-  ASSERT_TRUE(run.readLine(&line, 8000));
+  ASSERT_TRUE(run.readLine(line, 8000));
   EXPECT_EQ(line, "readyok");
   run.send("uci");
   const auto again = run.readUntil("uciok", 5000);
@@ -468,7 +468,7 @@ TEST(AdapterProcess, BuiltInDefaultsAndALogSwitchedOnByTheGui) {
   run.send("UCI");  // case matters: ignored
   run.send("isready");
   std::string line;
-  ASSERT_TRUE(run.readLine(&line, 5000));
+  ASSERT_TRUE(run.readLine(line, 5000));
   EXPECT_EQ(line, "info string Error starting engine.");
   int status = -1;
   ASSERT_TRUE(run.waitExit(8000, &status));

@@ -43,7 +43,7 @@ TEST(Faults, EngineDiesOrClosesItsOutputMidSearch) {
     run.send(GO);
     // What the GUI got before the engine went away arrives whole.
     std::string line;
-    ASSERT_TRUE(run.readLine(&line, 5000));
+    ASSERT_TRUE(run.readLine(line, 5000));
     EXPECT_EQ(line, "info depth 1 score cp 1");
     ExpectEndsWell(run, f, engine, "-- Server closed connection. Code: 109");
     // An engine that only closed its output still reads: it is told to quit.
@@ -94,7 +94,7 @@ TEST(Faults, GuiFloodLosesNoLine) {
   run.send(burst);
   int ready = 0;
   std::string line;
-  while (ready < N && run.readLine(&line, 10000))
+  while (ready < N && run.readLine(line, 10000))
     if (line == "readyok") ++ready;
   EXPECT_EQ(ready, N);
   run.send("quit");

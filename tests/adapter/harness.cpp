@@ -2,27 +2,18 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <regex>
 #include <sstream>
 
 namespace testing_support {
-
-namespace {
-// Writing to an adapter that has ended must fail, not kill the test.
-const bool brokenPipeIgnored = (signal(SIGPIPE, SIG_IGN), true);
-}  // namespace
 
 std::string VornakPath() { return VORNAK_PATH; }
 
@@ -57,15 +48,13 @@ std::string FakeEnginePath() { return FAKE_ENGINE_PATH; }
 
 namespace {
 
-// Folders made by the tests; removed at exit when every test passed, kept
-// for a look otherwise.
+// Folders made by the tests; removed at exit when every test passed, kept for a look otherwise.
 struct TempFolders {
   std::mutex lock;
-  std::vector<std::filesystem::path> paths;
+  std::vector<std::unique_ptr<TempFolder>> folders;
   ~TempFolders() {
-    if (!::testing::UnitTest::GetInstance()->Passed()) return;
-    std::error_code ec;
-    for (const auto& p : paths) std::filesystem::remove_all(p, ec);
+    if (::testing::UnitTest::GetInstance()->Passed()) return;
+    for (const auto& f : folders) f->keep();
   }
 };
 TempFolders tempFolders;
@@ -73,26 +62,12 @@ TempFolders tempFolders;
 }  // namespace
 
 std::string MakeTempDir(const std::string& tag) {
-  static std::atomic<int> counter{0};
-  const auto base = std::filesystem::temp_directory_path() /
-                    ("vornak-test-" + std::to_string(getpid()) + "-" + std::to_string(counter++) + "-" + tag);
-  std::filesystem::remove_all(base);
-  std::filesystem::create_directories(base);
+  auto folder = std::make_unique<TempFolder>("vornak-test-" + tag);
+  const std::string path = folder->path();
+  if (path.empty()) std::abort();
   std::lock_guard<std::mutex> g(tempFolders.lock);
-  tempFolders.paths.push_back(base);
-  return base.string();
-}
-
-void WriteFile(const std::string& path, const std::string& text) {
-  std::ofstream f(path, std::ios::binary);
-  f << text;
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
+  tempFolders.folders.push_back(std::move(folder));
+  return path;
 }
 
 std::vector<std::string> ReadLines(const std::string& path) {
@@ -166,36 +141,21 @@ void KillHard(int pid) {
   if (pid > 0) kill(pid, SIGKILL);
 }
 
+namespace {
+
+std::vector<std::string> ShellCommand(const std::string& args, const std::string& prefix) {
+  return {"/bin/sh", "-c", "exec " + prefix + " '" + VornakPath() + "' " + args};
+}
+
+}  // namespace
+
 AdapterRun::AdapterRun(const std::string& dir, const std::string& args, const std::string& prefix)
-    : dir_(dir) {
-  int in[2], out[2];
-  if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) std::abort();
-  const std::string cmd = "cd '" + dir + "' && exec " + prefix + " '" + VornakPath() + "' " + args;
-  const pid_t pid = fork();
-  if (pid == 0) {
-    dup2(in[0], 0);
-    dup2(out[1], 1);
-    const int err = open((dir + "/adapter.stderr").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-    dup2(err, 2);
-    execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(in[0]);
-  close(out[1]);
-  pid_ = pid;
-  in_ = in[1];
-  out_ = out[0];
+    : ChildProcess(dir, ShellCommand(args, prefix), dir + "/adapter.stderr"), dir_(dir) {
+  if (!started()) std::abort();
 }
 
 AdapterRun::~AdapterRun() {
-  closeInput();
-  if (!exited_ && pid_ > 0) {
-    if (!waitExit(8000)) {
-      kill(pid_, SIGKILL);
-      waitExit(2000);
-    }
-  }
-  if (out_ >= 0) close(out_);
+  end(8000);
   // Sanitizer reports from the adapter itself fail the test that ran it.
   const std::string err = ReadFile(dir_ + "/adapter.stderr");
   for (const char* mark : {"ThreadSanitizer", "AddressSanitizer", "LeakSanitizer", "runtime error"}) {
@@ -203,68 +163,12 @@ AdapterRun::~AdapterRun() {
   }
 }
 
-void AdapterRun::send(const std::string& line) {
-  const std::string data = line + "\n";
-  if (in_ >= 0) {
-    ssize_t n = write(in_, data.data(), data.size());
-    (void)n;
-  }
-}
-
-bool AdapterRun::readLine(std::string* line, int timeoutMs) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  for (;;) {
-    const size_t nl = pending_.find('\n');
-    if (nl != std::string::npos) {
-      *line = pending_.substr(0, nl);
-      pending_.erase(0, nl + 1);
-      return true;
-    }
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count();
-    if (left <= 0 || out_ < 0) return false;
-    pollfd p{out_, POLLIN, 0};
-    if (poll(&p, 1, static_cast<int>(left)) <= 0) continue;
-    char buf[4096];
-    const ssize_t n = read(out_, buf, sizeof buf);
-    if (n <= 0) {
-      close(out_);
-      out_ = -1;
-      return false;
-    }
-    pending_.append(buf, static_cast<size_t>(n));
-  }
-}
-
 std::vector<std::string> AdapterRun::readUntil(const std::string& last, int timeoutMs) {
-  std::vector<std::string> lines;
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  std::string line;
-  for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count();
-    if (left <= 0 || !readLine(&line, static_cast<int>(left))) return {};
-    lines.push_back(line);
-    if (line == last) return lines;
-  }
-}
-
-void AdapterRun::closeInput() {
-  if (in_ >= 0) close(in_);
-  in_ = -1;
-}
-
-bool AdapterRun::waitExit(int timeoutMs, int* status) {
-  if (exited_) return true;
-  const bool done = WaitFor(
-      [&] {
-        int st = 0;
-        if (waitpid(pid_, &st, WNOHANG) == pid_) {
-          exited_ = true;
-          if (status != nullptr) *status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
-        }
-        return exited_;
-      },
-      timeoutMs);
-  return done;
+  bool found = false;
+  std::vector<std::string> lines =
+      readThrough([&last](const std::string& l) { return l == last; }, timeoutMs, &found);
+  if (!found) lines.clear();
+  return lines;
 }
 
 }  // namespace testing_support

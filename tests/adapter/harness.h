@@ -5,11 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "support/child_process.h"
+#include "support/temp_folder.h"
+
 namespace testing_support {
 
+// A folder for one test, removed at exit when every test passed and kept for a look otherwise.
 std::string MakeTempDir(const std::string& tag);
-void WriteFile(const std::string& path, const std::string& text);
-std::string ReadFile(const std::string& path);
 std::vector<std::string> ReadLines(const std::string& path);
 
 // Lines of a fake-engine record without their time stamps.
@@ -28,30 +30,20 @@ std::vector<int> ChildrenOf(int pid);
 int NiceOf(int pid);
 void KillHard(int pid);
 
-class AdapterRun {
+// The real Vornak in dir over real pipes, its standard error kept in dir/adapter.stderr; a
+// sanitizer report found there at the end fails the test that ran it.
+class AdapterRun : public ChildProcess {
  public:
-  // Starts Vornak in `dir` with the given arguments; `prefix` goes in front of
-  // the program (e.g. "nice -n 10").
+  // `args` follow the program; `prefix` goes in front of it (e.g. "nice -n 10").
   AdapterRun(const std::string& dir, const std::string& args, const std::string& prefix = "");
-  ~AdapterRun();
+  ~AdapterRun() override;
 
-  void send(const std::string& line);
-  // Next line within the time, or false.
-  bool readLine(std::string* line, int timeoutMs);
-  // Lines up to and including one equal to `last` (empty when it never came).
+  // Unlike ChildProcess::readUntil, the whole line must equal `last`, and a reply that never
+  // comes gives no lines at all.
   std::vector<std::string> readUntil(const std::string& last, int timeoutMs);
-  void closeInput();
-  // True when the adapter ended within the time; its status in *status.
-  bool waitExit(int timeoutMs, int* status = nullptr);
-  int pid() const { return pid_; }
 
  private:
   std::string dir_;
-  int pid_ = 0;
-  int in_ = -1;
-  int out_ = -1;
-  std::string pending_;
-  bool exited_ = false;
 };
 
 std::string VornakPath();

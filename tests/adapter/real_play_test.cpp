@@ -37,7 +37,7 @@ struct Best {
 // Reads up to the bestmove line; fails the test on a hang or a second one.
 Best ReadBest(AdapterRun& run) {
   std::string line;
-  while (run.readLine(&line, 20000)) {
+  while (run.readLine(line, 20000)) {
     if (line.rfind("bestmove", 0) != 0) continue;
     std::istringstream words(line);
     std::string word;

@@ -12,7 +12,7 @@ const std::string START4 = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -
 std::string text(Move m) { return m == 0 ? "none" : moveToText(m); }
 
 TEST(Book, MatchingAndWeightedChoice) {
-  TempDir dir;
+  TempFolder dir;
   struct Case {
     const char* name;
     std::string fen;

@@ -16,7 +16,7 @@ struct ProgramRun {
 
 // Runs Zelvik in dir with input on stdin. Data files are copied in unless told otherwise.
 ProgramRun runZelvik(const std::string& input, bool withKeys = true, bool withSettings = true) {
-  TempDir dir;
+  TempFolder dir;
   if (withKeys) std::filesystem::copy_file(ZELVIK_DATA_DIR "/rnd32.txt", dir.file("rnd32.txt"));
   if (withSettings) std::filesystem::copy_file(ZELVIK_DATA_DIR "/zelvik.ini", dir.file("zelvik.ini"));
   dir.write("in.txt", input);
@@ -130,7 +130,7 @@ TEST(Console, BenchRunsFromTheConsoleAndLeavesTheGameAlone) {
   ASSERT_NE(nps, std::string::npos);
   EXPECT_NE(run.out.find("|****P***|\n|********|\n|PPPP*PPP|\n", nps), std::string::npos);
   // The same signature as the command line's, whatever the tables held before.
-  TempDir dir;
+  TempFolder dir;
   const std::string command = "'" ZELVIK_EXE "' bench 4 > '" + dir.file("out.txt") + "'";
   ASSERT_EQ(std::system(command.c_str()), 0);
   const std::string direct = dir.read("out.txt");
@@ -147,7 +147,7 @@ TEST(Console, EngineMovesForTheSideItPlays) {
   ASSERT_NE(nodes, std::string::npos) << run.out;
   EXPECT_NE(run.out.find("Na tahu:cerny\n\n", nodes), std::string::npos);
   // From the book when there is one; with no legal move the engine stops playing.
-  TempDir dir;
+  TempFolder dir;
   std::filesystem::copy_file(ZELVIK_DATA_DIR "/rnd32.txt", dir.file("rnd32.txt"));
   dir.write("book.txt", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -\nb1a3/1\n");
   dir.write("in.txt", "white\nsetboard 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1\nblack\nvypis\nquit\n");
@@ -175,7 +175,7 @@ TEST(Console, MissingDataFilesFallBackToBuiltinValues) {
 }
 
 TEST(Console, ShortRandomFileIsReported) {
-  TempDir dir;
+  TempFolder dir;
   dir.write("rnd32.txt", "1 2 3\n");
   std::filesystem::copy_file(ZELVIK_DATA_DIR "/zelvik.ini", dir.file("zelvik.ini"));
   const std::string command = "cd '" + dir.path() + "' && echo quit | '" ZELVIK_EXE "' > out.txt 2> err.txt";

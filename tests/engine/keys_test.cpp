@@ -13,7 +13,7 @@ std::string numbered(int count, int perLine = 10) {
 }
 
 TEST(Keys, FileLayoutFillsPairsThenPawnKeysFromTheStart) {
-  TempDir dir;
+  TempFolder dir;
   dir.write("rnd32.txt", numbered(RANDOM_NUMBERS));
   ASSERT_TRUE(loadKeys(dir.file("rnd32.txt").c_str()));
   for (int s = 0; s < KEY_SQUARES; ++s) {
@@ -28,7 +28,7 @@ TEST(Keys, FileLayoutFillsPairsThenPawnKeysFromTheStart) {
 }
 
 TEST(Keys, NumbersWrapAndLongWordsAreReadInPieces) {
-  TempDir dir;
+  TempFolder dir;
   // 2^32 + 5 wraps to 5; a 70-digit word is two numbers of 63 and 7 digits.
   std::string text = "4294967301 " + std::string(63, '0') + "1234567" + " ";
   text += numbered(RANDOM_NUMBERS - 3);
@@ -43,7 +43,7 @@ TEST(Keys, NumbersWrapAndLongWordsAreReadInPieces) {
 TEST(Keys, MissingOrShortFileIsRefusedAndTablesStay) {
   initTables();
   const std::uint32_t before = keys.a[3][50];
-  TempDir dir;
+  TempFolder dir;
   dir.write("short.txt", numbered(RANDOM_NUMBERS - 1));
   EXPECT_FALSE(loadKeys(dir.file("short.txt").c_str()));
   EXPECT_FALSE(loadKeys(dir.file("absent.txt").c_str()));

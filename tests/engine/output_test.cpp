@@ -14,7 +14,7 @@ namespace {
 
 // Standard output and the working folder redirected into a scratch folder for one search.
 std::string searchOutput(const char* fen, int postMode, std::string& log) {
-  TempDir dir;
+  TempFolder dir;
   const std::string previous = std::filesystem::current_path().string();
   std::filesystem::current_path(dir.path());
   std::fflush(stdout);

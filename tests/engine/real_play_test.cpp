@@ -11,12 +11,14 @@
 #include "adapter/translate/board.h"
 #include "harness.h"
 #include "referee.h"
-#include "xboard_child.h"
+#include "support/child_process.h"
 
 namespace engine::test {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using testing_support::ChildProcess;
+using testing_support::startsWith;
 const char* FAIRYMAX = "/usr/games/fairymax";
 constexpr int CLOCK_CS = 500;       // five seconds a side for the whole game
 constexpr int MAX_PLIES = 240;      // a longer game is adjudicated a draw
@@ -31,7 +33,7 @@ std::string copyZelvik(const std::string& dir) {
 }
 
 struct Player {
-  std::unique_ptr<XboardChild> process;
+  std::unique_ptr<ChildProcess> process;
   bool zelvik;
   int clockMs = CLOCK_CS * 10;
 };
@@ -52,7 +54,7 @@ std::string gameOver(const adapter::Board& b, std::map<std::string, int>& seen) 
 }
 
 void startPlayer(Player& p, const std::string& dir) {
-  p.process = std::make_unique<XboardChild>(dir, p.zelvik ? dir + "/Zelvik" : FAIRYMAX);
+  p.process = std::make_unique<ChildProcess>(dir, std::vector<std::string>{p.zelvik ? dir + "/Zelvik" : FAIRYMAX});
   ASSERT_TRUE(p.process->started());
   p.process->send("xboard");
   p.process->send("protover 2");
@@ -175,7 +177,7 @@ TEST(WholeProgram, AdapterPlaysWithTheBundledEngine) {
     run.send("position startpos" + (moves.empty() ? "" : " moves" + moves));
     run.send("go wtime 10000 btime 10000");
     std::string line;
-    while (run.readLine(&line, 15000) && !startsWith(line, "bestmove ")) {
+    while (run.readLine(line, 15000) && !startsWith(line, "bestmove ")) {
     }
     ASSERT_TRUE(startsWith(line, "bestmove ")) << "no bestmove";
     const std::string best = line.substr(9, line.find(' ', 9) - 9);

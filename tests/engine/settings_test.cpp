@@ -17,7 +17,7 @@ class SettingsFile : public ::testing::Test {
     dir_.write("zelvik.ini", content);
     return readSettings(dir_.file("zelvik.ini").c_str());
   }
-  TempDir dir_;
+  TempFolder dir_;
 };
 
 TEST_F(SettingsFile, KeysAreReadWholeAndLaterLinesWin) {

@@ -19,6 +19,7 @@
 #include "engine/frame/controller.h"
 #include "engine/search/eval.h"
 #include "engine/search/pawns.h"
+#include "support/temp_folder.h"
 
 namespace engine::test {
 
@@ -28,35 +29,7 @@ constexpr int DEPTH_CUT = 1;  // sanitizer and Debug builds walk one ply less
 constexpr int DEPTH_CUT = 0;
 #endif
 
-// A fresh directory under the system's temporary folder, removed with its files at the end.
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zelvik-XXXXXX").string();
-    if (mkdtemp(pattern.data())) path_ = pattern;
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-
-  const std::string& path() const { return path_; }
-  std::string file(const std::string& name) const { return path_ + "/" + name; }
-  void write(const std::string& name, const std::string& content) const {
-    std::ofstream(file(name), std::ios::binary) << content;
-  }
-  std::string read(const std::string& name) const {
-    std::ifstream in(file(name), std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
-
- private:
-  std::string path_;
-};
+using testing_support::TempFolder;
 
 inline void initTables() {
   static bool done = false;

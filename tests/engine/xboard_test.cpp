@@ -9,12 +9,14 @@
 #include <thread>
 
 #include "test_support.h"
-#include "xboard_child.h"
+#include "support/child_process.h"
 
 namespace engine::test {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using testing_support::ChildProcess;
+using testing_support::startsWith;
 
 #ifdef ZELVIK_SLOW_BUILD
 constexpr int SLOW = 8;  // sanitizer and Debug builds search this many times slower, or worse
@@ -30,15 +32,15 @@ constexpr const char* FEATURE =
 
 // A scratch folder with the data files, and the program started in it in xboard mode.
 struct Session {
-  TempDir dir;
-  std::unique_ptr<XboardChild> engine;
+  TempFolder dir;
+  std::unique_ptr<ChildProcess> engine;
 
   explicit Session(bool withBook = false, const std::string& settingsText = "") {
     std::filesystem::copy_file(ZELVIK_DATA_DIR "/rnd32.txt", dir.file("rnd32.txt"));
     if (settingsText.empty()) std::filesystem::copy_file(ZELVIK_DATA_DIR "/zelvik.ini", dir.file("zelvik.ini"));
     else dir.write("zelvik.ini", settingsText);
     if (withBook) std::filesystem::copy_file(ZELVIK_DATA_DIR "/book.txt", dir.file("book.txt"));
-    engine = std::make_unique<XboardChild>(dir.path(), ZELVIK_EXE);
+    engine = std::make_unique<ChildProcess>(dir.path(), std::vector<std::string>{ZELVIK_EXE});
     EXPECT_TRUE(engine->started());
     engine->send("xboard");
     upToPong(0);  // past the banner and the board of the console mode
@@ -338,7 +340,7 @@ TEST(Xboard, TimeControlsAreObeyed) {
 }
 
 // Lines until one holds needle (kept in all), within the time.
-bool readUntilContains(XboardChild& engine, const std::string& needle, std::vector<std::string>& all, int timeoutMs) {
+bool readUntilContains(ChildProcess& engine, const std::string& needle, std::vector<std::string>& all, int timeoutMs) {
   const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
   std::string line;
   while (Clock::now() < end) {

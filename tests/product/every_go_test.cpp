@@ -13,14 +13,14 @@
 
 #include "harness.h"
 #include "referee.h"
-#include "xboard_child.h"
+#include "support/child_process.h"
 
 namespace product {
 namespace {
 
 namespace fs = std::filesystem;
-using engine::test::startsWith;
-using engine::test::XboardChild;
+using testing_support::ChildProcess;
+using testing_support::startsWith;
 
 #ifdef PRODUCT_SLOW_BUILD
 constexpr int SLOW = 4;  // sanitizers: the engines search several times slower
@@ -56,7 +56,7 @@ class Gui {
   explicit Gui(const Engine& e) : dir_(testing_support::MakeTempDir(e.name)) {
     CopyRunFolder(RUN_DIR, dir_);
     const std::string eng = *e.definition ? dir_ + "/engines/" + e.definition : "";
-    child_ = std::make_unique<XboardChild>(dir_, dir_ + "/Vornak", eng);
+    child_ = std::make_unique<ChildProcess>(dir_, std::vector<std::string>{dir_ + "/Vornak", eng});
     child_->send("setoption name Logfile value true");
     child_->send("uci");
     EXPECT_EQ(child_->readUntil("uciok", 10000).back(), "uciok");
@@ -94,7 +94,7 @@ class Gui {
 
  private:
   std::string dir_;
-  std::unique_ptr<XboardChild> child_;
+  std::unique_ptr<ChildProcess> child_;
 };
 
 // "position fen F moves M" split back into its FEN and moves.

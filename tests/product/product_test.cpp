@@ -15,7 +15,7 @@
 #include "adapter/translate/board.h"
 #include "harness.h"
 #include "referee.h"
-#include "xboard_child.h"
+#include "support/child_process.h"
 
 namespace product {
 namespace {
@@ -228,7 +228,7 @@ TEST(Match, TimeControlsReadAndBecomeLevels) {
 // One UCI session with the bundled engine, for the tests below.
 struct Session {
   std::string dir = RunFolderCopy("session");
-  engine::test::XboardChild gui{dir, dir + "/Vornak"};
+  testing_support::ChildProcess gui{dir, {dir + "/Vornak"}};
 
   Session() {
     testing_support::WriteFile(dir + "/Vornak.eng",
@@ -305,7 +305,7 @@ TEST(Product, TheEngineEndsWhenItsAdapterIsKilled) {
   const std::string fen = "r2q1rk1/pp2bppp/2n1pn2/3p4/3P4/2NBPN2/PP3PPP/R2Q1RK1 w - - 0 10";
   for (const char* go : {"go infinite", "go ponder wtime 20000 btime 20000"}) {
     const std::string dir = RunFolderCopy("orphan");
-    engine::test::XboardChild gui{dir, dir + "/Vornak"};
+    testing_support::ChildProcess gui{dir, {dir + "/Vornak"}};
     gui.send("uci");
     ASSERT_FALSE(gui.readUntil("uciok", 10000).empty());
     gui.send("isready");
@@ -363,7 +363,7 @@ TEST(Product, InstalledProgramsRunFromAnyFolder) {
     const char* oldPath = std::getenv("PATH");
     const std::string saved = oldPath ? oldPath : "";
     setenv("PATH", withDesktop ? desktop.c_str() : "/nonexistent", 1);
-    engine::test::XboardChild gui(work, prefix + "/bin/Vornak");
+    testing_support::ChildProcess gui(work, {prefix + "/bin/Vornak"});
     setenv("PATH", saved.c_str(), 1);
     gui.send("setoption name Logfile value true");
     gui.send("uci");

@@ -13,15 +13,20 @@
 
 #include "adapter/translate/board.h"
 #include "harness.h"
-#include "xboard_child.h"
+#include "support/child_process.h"
 
 namespace product {
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using engine::test::startsWith;
-using engine::test::XboardChild;
+using testing_support::ChildProcess;
+using testing_support::startsWith;
+
+std::vector<std::string> commandOf(const PlayerSpec& p) {
+  if (p.argument.empty()) return {p.program};
+  return {p.program, p.argument};
+}
 
 constexpr int START_MS = 30000;      // uci, isready (the adapter starts its engine there)
 constexpr int HANG_SLACK_MS = 5000;  // past its whole clock, a silent player hangs
@@ -239,7 +244,7 @@ int infoDepth(const std::string& line) {
 
 struct Player {
   const PlayerSpec* setup = nullptr;
-  std::unique_ptr<XboardChild> process;
+  std::unique_ptr<ChildProcess> process;
   int clockMs = 0;
   int moved = 0;  // moves since the opening's position, the opening's own included
   bool pondering = false;
@@ -271,7 +276,7 @@ bool startFromOpening(const Opening& opening, adapter::Board& board, std::map<st
 }
 
 // "quit": the player must end with status 0 and leave none of its processes behind.
-void quitAndCheck(XboardChild& process, const std::string& name, const std::vector<int>& children, GameReport& r) {
+void quitAndCheck(ChildProcess& process, const std::string& name, const std::vector<int>& children, GameReport& r) {
   process.send("quit");
   int status = -1;
   if (!process.waitExit(QUIT_MS, &status)) {
@@ -350,7 +355,7 @@ Best readBest(Player& p, int timeoutMs, GameReport& r) {
 bool startPlayer(Player& p, const PlayerSpec& setup, const TimeControl& tc, GameReport& r) {
   p.setup = &setup;
   p.clockMs = tc.baseMs;
-  p.process = std::make_unique<XboardChild>(setup.dir, setup.program, setup.argument);
+  p.process = std::make_unique<ChildProcess>(setup.dir, commandOf(setup));
   if (!p.process->started()) {
     problem(r, setup.name + " does not start");
     return false;
@@ -658,7 +663,7 @@ constexpr int FEATURE_MS = 2000;  // an engine that never says done=0 or done=1 
 
 struct XboardPlayer {
   const PlayerSpec* setup = nullptr;
-  std::unique_ptr<XboardChild> process;
+  std::unique_ptr<ChildProcess> process;
   int clockMs = 0;
   int moved = 0;  // moves since the opening's position, the opening's own included
   bool setboard = false;
@@ -727,7 +732,7 @@ void noteRefusal(XboardPlayer& p, const std::string& line, GameReport& r) {
 bool startXboard(XboardPlayer& p, const PlayerSpec& setup, const TimeControl& tc, GameReport& r) {
   p.setup = &setup;
   p.clockMs = tc.baseMs;
-  p.process = std::make_unique<XboardChild>(setup.dir, setup.program, setup.argument);
+  p.process = std::make_unique<ChildProcess>(setup.dir, commandOf(setup));
   if (!p.process->started()) {
     problem(r, setup.name + " does not start");
     return false;

@@ -10,7 +10,7 @@
 #include "adapter/uci/engine_session.h"
 #include "adapter/uci/options.h"
 #include "adapter_fuzz_support.h"
-#include "tests/fuzz_folder.h"
+#include "support/fuzz_folder.h"
 
 using namespace adapter;
 

@@ -11,7 +11,7 @@
 #include "adapter/translate/state.h"
 #include "adapter/uci/dispatcher.h"
 #include "adapter_fuzz_support.h"
-#include "tests/fuzz_folder.h"
+#include "support/fuzz_folder.h"
 
 using namespace adapter;
 

@@ -8,7 +8,7 @@
 #include "engine/board/makemove.h"
 #include "engine/frame/book.h"
 #include "engine_fuzz_support.h"
-#include "tests/fuzz_folder.h"
+#include "support/fuzz_folder.h"
 
 constexpr int BOOK_PLIES = 8;
 

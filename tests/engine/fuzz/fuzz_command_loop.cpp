@@ -23,7 +23,7 @@
 #include "engine/base/log.h"
 #include "engine/frame/xboard.h"
 #include "engine_fuzz_support.h"
-#include "tests/fuzz_folder.h"
+#include "support/fuzz_folder.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "engine/board/makemove.h"
 #include "engine_fuzz_support.h"
-#include "tests/fuzz_folder.h"
+#include "support/fuzz_folder.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   fuzz::enterTempFolder(argc, argv);

@@ -7,7 +7,7 @@
 
 #include "engine/base/log.h"
 #include "engine_fuzz_support.h"
-#include "tests/fuzz_folder.h"
+#include "support/fuzz_folder.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   fuzz::enterTempFolder(argc, argv);  // "log 1" writes the trace into the current folder

@@ -5,7 +5,6 @@
 // files go to the starting folder unless the command line says where.
 #pragma once
 
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -14,19 +13,23 @@
 #include <fstream>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <vector>
+
+#include "support/temp_folder.h"
 
 namespace fuzz {
 
-inline std::string& tempFolder() {
-  static std::string path;
-  return path;
+using testing_support::TempFolder;
+
+// Made once, removed at exit.
+inline TempFolder*& tempFolder() {
+  static TempFolder* folder = nullptr;
+  return folder;
 }
 
 inline void removeTempFolder() {
-  std::error_code ignored;
-  if (!tempFolder().empty()) std::filesystem::remove_all(tempFolder(), ignored);
+  delete tempFolder();
+  tempFolder() = nullptr;
 }
 
 inline void enterTempFolder(int* argc, char*** argv) {
@@ -57,9 +60,8 @@ inline void enterTempFolder(int* argc, char*** argv) {
   *argc = static_cast<int>(texts.size());
   *argv = pointers.data();
 
-  std::string pattern = (fs::temp_directory_path() / "chess-fuzz-XXXXXX").string();
-  if (!mkdtemp(pattern.data()) || chdir(pattern.c_str()) != 0) std::abort();
-  tempFolder() = pattern;
+  tempFolder() = new TempFolder("chess-fuzz");
+  if (tempFolder()->path().empty() || chdir(tempFolder()->path().c_str()) != 0) std::abort();
   std::atexit(removeTempFolder);
 }
 
