@@ -12,6 +12,7 @@
 #include "adapter/runtime/wait.h"
 #include "adapter/translate/features.h"
 #include "adapter/translate/state.h"
+#include "adapter/translate/thinking_line.h"
 
 namespace adapter {
 
@@ -21,36 +22,7 @@ std::string Token(const std::vector<std::string>& t, size_t n) {
   return n >= 1 && n <= t.size() ? t[n - 1] : std::string();
 }
 
-bool StartsWithDigit(const std::string& s) {
-  return !s.empty() && std::isdigit(static_cast<unsigned char>(s[0]));
-}
-
-// Leading sign and digits as a wide number; engines report node counts that
-// do not fit 32 bits.
-long long TextToWide(const std::string& s) {
-  size_t i = 0;
-  bool negative = false;
-  if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
-  long long v = 0;
-  for (; i < s.size() && std::isdigit(static_cast<unsigned char>(s[i])); ++i) {
-    if (v < 100000000000000000LL) v = v * 10 + (s[i] - '0');
-  }
-  return negative ? -v : v;
-}
-
 // " nps N", or nothing before any time has passed: a rate from a time of 0 is no rate.
-std::string Nps(long long nodes, long long timeMs) {
-  if (timeMs <= 0) return "";
-  const double nps = static_cast<double>(nodes) * 1000.0 / static_cast<double>(timeMs);
-  return " nps " + std::to_string(static_cast<long long>(nps));
-}
-
-int DepthOf(const std::string& token) {
-  int depth = TextToInt(token);
-  if (depth > 999) depth /= 1000;
-  return depth <= 0 ? 1 : depth;
-}
-
 // A thinking engine that goes deeper than asked is told to move now.
 void CheckDepthLimit(int depth) {
   const int limit = ts.requestedDepth;
@@ -364,14 +336,7 @@ void RuleCurrentMove(const std::string& line, const std::vector<std::string>& bl
   SendToGui(out);
 }
 
-bool IsThinkingLine(const std::vector<std::string>& t) {
-  if (t.size() < 4) return false;
-  const std::string& score = t[1];
-  const bool scoreStarts = StartsWithDigit(score) || (!score.empty() && (score[0] == '-' || score[0] == '+'));
-  return StartsWithDigit(t[0]) && scoreStarts && StartsWithDigit(t[2]) && StartsWithDigit(t[3]);
-}
-
-void RuleThinking(const std::vector<std::string>& t) {
+void RuleThinking(const ThinkingLine& line) {
   std::lock_guard<std::mutex> g(ts.lock);
   // The engine is at work on a later search.
   ts.moveEndedGame = false;
@@ -381,12 +346,11 @@ void RuleThinking(const std::vector<std::string>& t) {
   Board& board = ts.translationBoard;
   ts.EngineGame.replay(board);
 
-  const int depth = DepthOf(t[0]);
+  const int depth = line.depth;
   ts.lastDepth = depth;
-  std::string out = "info depth " + std::to_string(depth);
   CheckDepthLimit(depth);
 
-  int score = TextToInt(t[1]);
+  int score = line.score;
   if (opt.WhiteScore) {
     bool negate;
     if (state == SEARCH_THINKING || state == SEARCH_ANALYSING) {
@@ -399,11 +363,7 @@ void RuleThinking(const std::vector<std::string>& t) {
     if (negate) score = -score;
   }
   ts.lastScore = score;
-  out += " score " + scoreText(score, opt.MateScore);
-
-  const long long ms = TextToWide(t[2]) * 10;
-  const long long nodes = TextToWide(t[3]);
-  out += " time " + std::to_string(ms) + " nodes " + std::to_string(nodes) + Nps(nodes, ms);
+  std::string out = "info " + infoFields(line, score, opt.MateScore);
 
   if ((depth >= opt.Noise && (state == SEARCH_THINKING || ts.ponderKnown)) || state == SEARCH_ANALYSING) {
     size_t i = 5;
@@ -413,22 +373,7 @@ void RuleThinking(const std::vector<std::string>& t) {
       i = 6;
     }
     bool first = true;
-    // The variation follows the first four fields; separators include ";".
-    std::vector<std::string> pv;
-    std::string cur;
-    for (size_t w = 4; w < t.size(); ++w) {
-      for (char c : t[w]) {
-        if (c == ';') {
-          if (!cur.empty()) pv.push_back(cur);
-          cur.clear();
-        } else {
-          cur += c;
-        }
-      }
-      if (!cur.empty()) pv.push_back(cur);
-      cur.clear();
-    }
-    for (const std::string& word : pv) {
+    for (const std::string& word : line.variation) {
       MoveRecord m = readSanMove(board, word);
       if (m.empty()) continue;
       if (state != SEARCH_PONDERING) {
@@ -449,14 +394,6 @@ void RuleThinking(const std::vector<std::string>& t) {
 }
 
 }  // namespace
-
-std::string scoreText(int score, int mateScore) {
-  const long long m = mateScore;
-  if (m > 0 && score > m - 400) return "mate " + std::to_string((m - score + 1) / 2);
-  // Mated at ply p (score p - M, p even) is mated in p / 2 moves.
-  if (m > 0 && score < 400 - m) return "mate -" + std::to_string((m + score + 1) / 2);
-  return "cp " + std::to_string(score);
-}
 
 bool translateEngineLine(const std::string& raw, void*) {
   std::string line = Trim(raw);
@@ -488,8 +425,8 @@ bool translateEngineLine(const std::string& raw, void*) {
     RuleStatus(t);
   } else if (first.compare(0, 10, "var:curmov") == 0) {
     RuleCurrentMove(line, t);
-  } else if (IsThinkingLine(t)) {
-    RuleThinking(t);
+  } else if (ThinkingLine thinking; readThinkingLine(t, thinking)) {
+    RuleThinking(thinking);
   }
   return true;
 }

@@ -17,7 +17,4 @@ void emitOwnBestmove();
 // "post" or "nopost" by the Noise option; only while an engine runs.
 void sendPostMode();
 
-// "mate N", "mate -N" or "cp N" for a score, by the MateScore option.
-std::string scoreText(int score, int mateScore);
-
 }  // namespace adapter

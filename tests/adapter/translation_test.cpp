@@ -62,7 +62,7 @@ struct Session {
   // The next line to the GUI that starts with `prefix`, skipping others.
   std::string gui(const std::string& prefix, int timeoutMs = 10000) {
     std::string line;
-    while (run->readLine(&line, timeoutMs)) {
+    while (run->readLine(line, timeoutMs)) {
       if (line.rfind(prefix, 0) == 0) return line;
     }
     return "<none>";
@@ -268,22 +268,18 @@ TEST(Translation, EngineMovesOldFormatAndDiscards) {
   EXPECT_NE(s.log().find("Move discarded, stopMove=true."), std::string::npos);
 }
 
+// Each form of line is read by ThinkingLine.FieldsOfEachForm; here two go the whole way, with
+// the variation read on the board (SAN, ";" and a word that is no move).
 TEST(Translation, ThinkingLines) {
   Session s("thinking",
             std::string(PLAIN) +
                 "on go: 5 31995 100 5000 e2e4 e7e5\n"
-                "on go: 6 -31996 150 9000 e2e4\n"
-                "on go: 7 -31998 150 9000 e2e4\n"
                 "on go: 12000 25 0 20000 e2e4 Nf6; xx g1f3\n"
                 "on go: move e2e4\n",
             "MateScore=32000\n");
   s.send("position startpos");
   s.send("go wtime 60000 btime 60000");
   EXPECT_EQ(s.gui("info depth 5"), "info depth 5 score mate 3 time 1000 nodes 5000 nps 5000 pv e2e4 e7e5");
-  // Mated at ply 4 is mated in 2; at ply 2, in 1.
-  EXPECT_EQ(s.gui("info depth 6"), "info depth 6 score mate -2 time 1500 nodes 9000 nps 6000 pv e2e4");
-  EXPECT_EQ(s.gui("info depth 7"), "info depth 7 score mate -1 time 1500 nodes 9000 nps 6000 pv e2e4");
-  // No rate from a time of 0.
   EXPECT_EQ(s.gui("info depth 12"), "info depth 12 score cp 25 time 0 nodes 20000 pv e2e4 g8f6 g1f3");
   EXPECT_EQ(s.gui("bestmove"), "bestmove e2e4 ponder g8f6");
 }
