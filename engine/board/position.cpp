@@ -126,6 +126,45 @@ int pieceFromLetter(char c) {
   }
 }
 
+std::string positionText() {
+  static constexpr char LETTERS[PIECE_CODES + 1] = "PNBRQK?kqrbnp";
+  std::string text;
+  for (int rank = 7; rank >= 0; --rank) {
+    int empty = 0;
+    for (int file = 0; file < 8; ++file) {
+      const int code = pos.board[makeSquare(file, rank)];
+      if (code == EMPTY) {
+        ++empty;
+        continue;
+      }
+      if (empty) text += static_cast<char>('0' + empty);
+      empty = 0;
+      text += LETTERS[code];
+    }
+    if (empty) text += static_cast<char>('0' + empty);
+    if (rank) text += '/';
+  }
+  text += pos.side == WHITE ? " w " : " b ";
+  // The rights word holds the rights that are gone.
+  const int gone = pos.castleRights;
+  const std::size_t before = text.size();
+  if (!(gone & WHITE_KINGSIDE)) text += 'K';
+  if (!(gone & WHITE_QUEENSIDE)) text += 'Q';
+  if (!(gone & BLACK_KINGSIDE)) text += 'k';
+  if (!(gone & BLACK_QUEENSIDE)) text += 'q';
+  if (text.size() == before) text += '-';
+  text += ' ';
+  if (pos.epSquare == NO_SQUARE) {
+    text += '-';
+  } else {
+    // The en-passant square holds the pawn; the target is the square it passed over.
+    const int target = pos.board[pos.epSquare] == WP ? pos.epSquare - 16 : pos.epSquare + 16;
+    text += static_cast<char>('a' + fileOf(target));
+    text += static_cast<char>('1' + rankOf(target));
+  }
+  return text;
+}
+
 bool setPosition(std::string_view fen) {
   static Position backup;  // large; kept off the stack
   backup = pos;

@@ -148,6 +148,10 @@ inline constexpr const char* START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNB
 // The piece code of a FEN letter, or -1.
 int pieceFromLetter(char c);
 
+// The first four FEN fields of the current position: placement, side to move, castling
+// rights and the en-passant target ("-" for none).
+std::string positionText();
+
 // A candidate move for coordinate text against the current position; 0 if the text is not
 // shaped like a move. Callers accept it only when it is in the legal move list.
 Move parseMoveText(std::string_view text);

@@ -16,7 +16,6 @@ namespace engine {
 namespace {
 
 constexpr char BOARD_LETTERS[PIECE_CODES + 1] = "PJSVDK*kdvsjp";
-constexpr char FEN_LETTERS[PIECE_CODES + 1] = "PNBRQK?kqrbnp";
 
 // A ratio with nothing to divide by prints as 0 rather than nan or inf.
 double ratio(double part, double whole) { return whole != 0.0 ? part / whole : 0.0; }
@@ -116,40 +115,11 @@ void logIteration() {
 }
 
 void logPosition() {
-  std::string line;
-  for (int rank = 7; rank >= 0; --rank) {
-    int empty = 0;
-    for (int file = 0; file < 8; ++file) {
-      const int code = pos.board[makeSquare(file, rank)];
-      if (code == EMPTY) {
-        ++empty;
-        continue;
-      }
-      if (empty) line += static_cast<char>('0' + empty);
-      empty = 0;
-      line += FEN_LETTERS[code];
-    }
-    if (empty) line += static_cast<char>('0' + empty);
-    if (rank) line += '/';
-  }
-  line += pos.side == WHITE ? " w " : " b ";
-  const int rights = pos.castleRights;
-  const bool any = (rights & ALL_RIGHTS_GONE) != ALL_RIGHTS_GONE;
-  if (!(rights & WHITE_KINGSIDE)) line += 'K';
-  if (!(rights & WHITE_QUEENSIDE)) line += 'Q';
-  if (!(rights & BLACK_KINGSIDE)) line += 'k';
-  if (!(rights & BLACK_QUEENSIDE)) line += 'q';
-  line += any ? " " : " - ";
-  if (pos.epSquare == NO_SQUARE) {
-    line += '-';
-  } else {
-    // The en-passant square holds the pawn; the target is the square it passed over.
-    const int target = pos.board[pos.epSquare] == WP ? pos.epSquare - 16 : pos.epSquare + 16;
-    line += static_cast<char>('a' + fileOf(target));
-    line += static_cast<char>('1' + rankOf(target));
-  }
-  line += '\n';
-  logRecord(line);
+  std::string text = positionText();
+  // The trace keeps its own form when no castling right is left: an empty word, then "-".
+  const std::size_t side = text.find(' ');
+  if (text.compare(side + 2, 3, " - ") == 0) text.insert(side + 2, " ");
+  logRecord(text + '\n');
 }
 
 }  // namespace engine

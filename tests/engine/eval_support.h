@@ -11,40 +11,8 @@
 
 namespace engine::test {
 
-inline std::string squareText(int sq) {
-  return std::string{static_cast<char>('a' + fileOf(sq)), static_cast<char>('1' + rankOf(sq))};
-}
-
 // The FEN of the current position; the castled flags are not part of it.
-inline std::string fenOf() {
-  static constexpr char LETTER[13] = {'P', 'N', 'B', 'R', 'Q', 'K', '1', 'k', 'q', 'r', 'b', 'n', 'p'};
-  std::string fen;
-  for (int rank = 7; rank >= 0; --rank) {
-    int empty = 0;
-    for (int file = 0; file < 8; ++file) {
-      const int code = pos.board[makeSquare(file, rank)];
-      if (code == EMPTY) {
-        ++empty;
-        continue;
-      }
-      if (empty) fen += static_cast<char>('0' + empty);
-      empty = 0;
-      fen += LETTER[code];
-    }
-    if (empty) fen += static_cast<char>('0' + empty);
-    if (rank) fen += '/';
-  }
-  fen += pos.side == WHITE ? " w " : " b ";
-  std::string rights;
-  if (!(pos.castleRights & WHITE_KINGSIDE)) rights += 'K';
-  if (!(pos.castleRights & WHITE_QUEENSIDE)) rights += 'Q';
-  if (!(pos.castleRights & BLACK_KINGSIDE)) rights += 'k';
-  if (!(pos.castleRights & BLACK_QUEENSIDE)) rights += 'q';
-  fen += rights.empty() ? "-" : rights;
-  // The stored square holds the pawn; FEN names the square behind it.
-  fen += pos.epSquare == NO_SQUARE ? " -" : " " + squareText(pos.epSquare + (pos.side == WHITE ? 16 : -16));
-  return fen + " 0 1";
-}
+inline std::string fenOf() { return positionText() + " 0 1"; }
 
 // Board flipped top to bottom, colours and side to move swapped.
 inline std::string mirrorFen(const std::string& fen) {
