@@ -20,7 +20,7 @@ end_match() {
   [ -n "$match_sid" ] || return 0
   pkill -TERM -s "$match_sid" 2>/dev/null
   for _ in 1 2 3 4 5 6 7 8 9 10; do
-    pgrep -s "$match_sid" >/dev/null || break
+    pgrep -s "$match_sid" >/dev/null || { ended=1; break; }
     sleep 0.2
   done
   pkill -KILL -s "$match_sid" 2>/dev/null
@@ -81,16 +81,17 @@ play() {
   local pgn="$dir/games.pgn"
   echo "== $name: xboard $*"
   (cd "$dir" && exec setsid xboard "$@" -sgf "$pgn" -scp fairymax -sd "$dir/opponent" \
-      -saveSettingsOnExit false -settingsFile "$dir/xboard.settings" >"$dir/xboard.log" 2>&1) &
+      -saveSettingsOnExit false -settingsFile "$dir/xboard.settings" \
+      -debug -nameOfDebugFile "$dir/xboard.debug" >"$dir/xboard.log" 2>&1) &
   match_sid=$!
   # XBoard may stay after the match: the match is over once both games carry a result.
-  local waited=0 complete=0
+  local waited=0 complete=0 ended=0
   while [ "$waited" -lt $((GAME_LIMIT * 5)) ]; do
     if [ -f "$pgn" ] && [ "$(endings "$pgn" | grep -vc '^none')" -ge 2 ]; then
       complete=1
       break
     fi
-    pgrep -s "$match_sid" >/dev/null || break
+    pgrep -s "$match_sid" >/dev/null || { ended=1; break; }
     sleep 0.2
     waited=$((waited + 1))
   done
@@ -98,8 +99,14 @@ play() {
   [ -f "$pgn" ] && cat "$pgn"
   end_match
   if [ "$complete" -ne 1 ]; then
-    fail "$name: the match did not finish two games within $GAME_LIMIT s (XBoard's log follows)"
-    tail -n 20 "$dir/xboard.log"
+    if [ "$ended" -eq 1 ]; then
+      fail "$name: XBoard ended after $((waited / 5)) s without two finished games (its log follows)"
+    else
+      fail "$name: the match did not finish two games within $GAME_LIMIT s (XBoard's log follows)"
+    fi
+    grep -v -e '^ALSA lib' -e '^aplay:' "$dir/xboard.log" | tail -n 40
+    echo "-- the end of XBoard's debug log:"
+    tail -n 60 "$dir/xboard.debug" 2>/dev/null
     return
   fi
   local games=0
