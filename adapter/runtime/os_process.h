@@ -50,4 +50,7 @@ std::string FindOnPath(const std::string& name);
 // True while the process exists (not yet ended or not yet reaped).
 bool ProcessAlive(int pid);
 
+// Kernel id of the main thread of a process we started, for its priority.
+int MainThreadOf(int pid);
+
 }  // namespace adapter
