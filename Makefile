@@ -107,6 +107,18 @@ windows: windows-deps
 	      -DWERROR=ON >/dev/null
 	cmake --build $(WIN_DIR) -j $(JOBS) --target Vornak Zelvik
 
+# The cross-built unit tests as .exe files, then the programs driven from Linux over pipes
+# (build/tests/wine_tests), all under Wine in a prefix of its own, with no display.
+WINE         ?= wine
+WINE_ENV      = WINEPREFIX=$(CURDIR)/$(WIN_DIR)/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+windows-test: windows build
+	cmake --build $(WIN_DIR) -j $(JOBS) --target engine_unit_tests adapter_unit_tests dying_engine
+	cmake --build $(BUILD) -j $(JOBS) --target wine_tests
+	@test -d $(WIN_DIR)/wineprefix || $(WINE_ENV) $(WINE) wineboot -i >/dev/null 2>&1
+	$(WINE_ENV) $(WINE) $(WIN_DIR)/tests/windows/engine_unit_tests.exe --gtest_brief=1
+	$(WINE_ENV) $(WINE) $(WIN_DIR)/tests/windows/adapter_unit_tests.exe --gtest_brief=1
+	$(WINE_ENV) WINE="$$(command -v $(WINE))" WINE_BUILD=$(CURDIR)/$(WIN_DIR) $(BUILD)/tests/wine_tests
+
 windows-zip: windows
 	rm -f $(WIN_DIR)/Vornak-windows.zip
 	cd $(WIN_DIR)/run && zip -q -r ../Vornak-windows.zip Vornak.exe Zelvik.exe Vornak.eng Vornak.html \

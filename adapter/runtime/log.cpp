@@ -103,7 +103,7 @@ void OpenLogFile() {
   if (logFile != nullptr) return;
   buffering = false;
   // The log is not inherited by the engine.
-  logFile = OpenPrivateFile(LOG_FILE_NAME, "a");
+  logFile = OpenPrivateFile(LOG_FILE_NAME, "ab");
   if (logFile != nullptr) {
     for (const auto& line : buffer) {
       const std::string out = WithCrLf(line) + "\r\n";
