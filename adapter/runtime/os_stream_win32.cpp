@@ -5,10 +5,15 @@
 
 #include <io.h>
 #include <windows.h>
+#include <timeapi.h>
 
 namespace adapter {
 
 namespace {
+
+// A peeking reader sleeps a millisecond at a time; with the default system timer each sleep
+// would last a whole tick of about 15.6 ms, and so would every line's way through.
+const bool fineTimer = timeBeginPeriod(1) == TIMERR_NOERROR;
 
 HANDLE HandleOf(int fd) {
   if (fd < 0) return INVALID_HANDLE_VALUE;

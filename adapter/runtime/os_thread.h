@@ -66,7 +66,8 @@ class WaitSet {
  private:
   OsEvent* events_[SLOTS] = {};
   std::shared_ptr<OsThread::State> threads_[SLOTS];
-  // Set when a slot changes, where a wait cannot otherwise learn of it.
+  // Win32: set when a slot changes, so that a wait in progress looks again (the POSIX wait
+  // learns of it through its condition variable).
   OsEvent changed_;
 };
 

@@ -142,7 +142,12 @@ TEST(WineVornak, SessionsEndCleanWithTheirLogs) {
        {{"uci", "uciok"}, {"isready", "readyok"}, {middle, ""}, {"go movetime 1000", "bestmove"}, {"quit", ""}},
        "-- Server closed connection. Code: 109"},
       {"stop", "", MIDDLE_FEN, "",
-       {{"isready", "readyok"}, {middle, ""}, {"go infinite", ""}, {"stop", "bestmove", 1500}, {"quit", ""}},
+       {{"setoption name RunIdle value true", ""},
+        {"isready", "readyok"},
+        {middle, ""},
+        {"go infinite", ""},
+        {"stop", "bestmove", 1500},
+        {"quit", ""}},
        "-- Server closed connection. Code: 109"},
       {"ponderhit", "", MIDDLE_FEN, "a2a3",
        {{"setoption name Ponder value true", ""},
@@ -184,6 +189,7 @@ TEST(WineVornak, SessionsEndCleanWithTheirLogs) {
     const auto bodies = Bodies(ReadLines(dir + "/Vornak.log"));
     ASSERT_FALSE(bodies.empty()) << "no Vornak.log";
     EXPECT_TRUE(Contains(bodies, s.reason)) << bodies.back();
+    for (const std::string& line : bodies) EXPECT_FALSE(startsWith(line, "S- Could not")) << line;
     if (std::string(s.options).empty()) {
       EXPECT_NE(ReadFile(dir + "/logspec.txt").find("protover 2"), std::string::npos) << "Zelvik's command log";
     }
