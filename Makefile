@@ -115,6 +115,7 @@ windows-test: windows build
 	cmake --build $(WIN_DIR) -j $(JOBS) --target engine_unit_tests adapter_unit_tests dying_engine
 	cmake --build $(BUILD) -j $(JOBS) --target wine_tests
 	@test -d $(WIN_DIR)/wineprefix || $(WINE_ENV) $(WINE) wineboot -i >/dev/null 2>&1
+	@echo "Unit tests left out of the Windows build, with the reason: tests/windows/CMakeLists.txt"
 	$(WINE_ENV) $(WINE) $(WIN_DIR)/tests/windows/engine_unit_tests.exe --gtest_brief=1
 	$(WINE_ENV) $(WINE) $(WIN_DIR)/tests/windows/adapter_unit_tests.exe --gtest_brief=1
 	$(WINE_ENV) WINE="$$(command -v $(WINE))" WINE_BUILD=$(CURDIR)/$(WIN_DIR) $(BUILD)/tests/wine_tests

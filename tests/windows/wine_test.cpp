@@ -128,7 +128,7 @@ struct Session {
   std::string fen;      // the position the bestmoves are checked in
   std::string moves;
   std::vector<Step> steps;
-  const char* reason;  // the log's end-of-run line
+  std::vector<std::string> logged;  // lines the log must hold, the end-of-run reason among them
 };
 
 TEST(WineVornak, SessionsEndCleanWithTheirLogs) {
@@ -137,10 +137,10 @@ TEST(WineVornak, SessionsEndCleanWithTheirLogs) {
   const Session sessions[] = {
       {"start-quit", "", START_FEN, "",
        {{"uci", "uciok"}, {"isready", "readyok"}, {"quit", ""}},
-       "-- Server closed connection. Code: 109"},
+       {"-- Server closed connection. Code: 109"}},
       {"movetime", "", MIDDLE_FEN, "",
        {{"uci", "uciok"}, {"isready", "readyok"}, {middle, ""}, {"go movetime 1000", "bestmove"}, {"quit", ""}},
-       "-- Server closed connection. Code: 109"},
+       {"-- Server closed connection. Code: 109"}},
       {"stop", "", MIDDLE_FEN, "",
        {{"setoption name RunIdle value true", ""},
         {"isready", "readyok"},
@@ -148,7 +148,7 @@ TEST(WineVornak, SessionsEndCleanWithTheirLogs) {
         {"go infinite", ""},
         {"stop", "bestmove", 1500},
         {"quit", ""}},
-       "-- Server closed connection. Code: 109"},
+       {"-- Server closed connection. Code: 109"}},
       {"ponderhit", "", MIDDLE_FEN, "a2a3",
        {{"setoption name Ponder value true", ""},
         {"isready", "readyok"},
@@ -156,13 +156,14 @@ TEST(WineVornak, SessionsEndCleanWithTheirLogs) {
         {"go ponder wtime 20000 btime 20000", ""},
         {"ponderhit", "bestmove", 500},
         {"quit", ""}},
-       "-- Server closed connection. Code: 109"},
+       {"-- Server closed connection. Code: 109"}},
       {"no-engine", "Program=NoSuchEngine.exe\r\n", START_FEN, "",
        {{"uci", "uciok"}, {"isready", "info string Error starting engine."}},
-       "-- Couldn't start server"},
-      {"engine-dies", "Program=dying_engine.exe\r\nInitTime=0\r\n", START_FEN, "",
+       {"S- Error starting server program.", "-- Couldn't start server"}},
+      // Named without ".exe", which the lookup adds.
+      {"engine-dies", "Program=dying_engine\r\nInitTime=0\r\n", START_FEN, "",
        {{"isready", "readyok"}, {"position startpos", ""}, {"go wtime 10000 btime 10000", "info depth 1"}},
-       "-- Server closed connection. Code: 109"},
+       {"-- Server closed connection. Code: 109"}},
   };
   for (const Session& s : sessions) {
     SCOPED_TRACE(s.tag);
@@ -188,7 +189,7 @@ TEST(WineVornak, SessionsEndCleanWithTheirLogs) {
     EXPECT_TRUE(WaitFor([&] { return ProcessesIn(dir).empty(); }, 5000)) << "a process is left running";
     const auto bodies = Bodies(ReadLines(dir + "/Vornak.log"));
     ASSERT_FALSE(bodies.empty()) << "no Vornak.log";
-    EXPECT_TRUE(Contains(bodies, s.reason)) << bodies.back();
+    for (const std::string& line : s.logged) EXPECT_TRUE(Contains(bodies, line)) << line;
     for (const std::string& line : bodies) EXPECT_FALSE(startsWith(line, "S- Could not")) << line;
     if (std::string(s.options).empty()) {
       EXPECT_NE(ReadFile(dir + "/logspec.txt").find("protover 2"), std::string::npos) << "Zelvik's command log";
