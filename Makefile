@@ -94,7 +94,7 @@ clean:
 WIN_DIR ?= build-win
 windows-deps:
 	@missing=""; \
-	for p in g++-mingw-w64-x86-64-posix wine64 libgtest-dev zip; do \
+	for p in g++-mingw-w64-x86-64-posix wine wine64 libgtest-dev zip; do \
 	  dpkg -s $$p >/dev/null 2>&1 || missing="$$missing $$p"; \
 	done; \
 	if [ -n "$$missing" ]; then \
