@@ -5,7 +5,8 @@ TSAN_DIR  ?= build-tsan
 JOBS      ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_GEN := -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
 
-.PHONY: all build run test deps sanitize tsan fuzz bench soak games install package clean
+.PHONY: all build run test deps sanitize tsan fuzz bench soak games install package clean \
+        windows windows-zip windows-test windows-deps
 
 all: build
 
@@ -86,7 +87,44 @@ fuzz:
 	done
 
 clean:
-	rm -rf $(BUILD) $(ASAN_DIR) $(TSAN_DIR) $(FUZZ_DIR)
+	rm -rf $(BUILD) $(ASAN_DIR) $(TSAN_DIR) $(FUZZ_DIR) $(WIN_DIR)
+
+# Windows: both programs cross-built with mingw-w64 into $(WIN_DIR)/run (Vornak.exe,
+# Zelvik.exe and their files), packed by windows-zip, tested under Wine by windows-test.
+WIN_DIR ?= build-win
+windows-deps:
+	@missing=""; \
+	for p in g++-mingw-w64-x86-64-posix wine wine64 libgtest-dev zip; do \
+	  dpkg -s $$p >/dev/null 2>&1 || missing="$$missing $$p"; \
+	done; \
+	if [ -n "$$missing" ]; then \
+	  echo "installing:$$missing"; \
+	  apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $$missing; \
+	fi
+
+windows: windows-deps
+	cmake -S . -B $(WIN_DIR) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release \
+	      -DWERROR=ON >/dev/null
+	cmake --build $(WIN_DIR) -j $(JOBS) --target Vornak Zelvik
+
+# The cross-built unit tests as .exe files, then the programs driven from Linux over pipes
+# (build/tests/wine_tests), all under Wine in a prefix of its own, with no display.
+WINE         ?= wine
+WINE_ENV      = WINEPREFIX=$(CURDIR)/$(WIN_DIR)/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+windows-test: windows build
+	cmake --build $(WIN_DIR) -j $(JOBS) --target engine_unit_tests adapter_unit_tests dying_engine
+	cmake --build $(BUILD) -j $(JOBS) --target wine_tests
+	@test -d $(WIN_DIR)/wineprefix || $(WINE_ENV) $(WINE) wineboot -i >/dev/null 2>&1
+	@echo "Unit tests left out of the Windows build, with the reason: tests/windows/CMakeLists.txt"
+	$(WINE_ENV) $(WINE) $(WIN_DIR)/tests/windows/engine_unit_tests.exe --gtest_brief=1
+	$(WINE_ENV) $(WINE) $(WIN_DIR)/tests/windows/adapter_unit_tests.exe --gtest_brief=1
+	$(WINE_ENV) WINE="$$(command -v $(WINE))" WINE_BUILD=$(CURDIR)/$(WIN_DIR) $(BUILD)/tests/wine_tests
+
+windows-zip: windows
+	rm -f $(WIN_DIR)/Vornak-windows.zip
+	cd $(WIN_DIR)/run && zip -q -r ../Vornak-windows.zip Vornak.exe Zelvik.exe Vornak.eng Vornak.html \
+	  rnd32.txt zelvik.ini book.txt engines
+	@echo "$(WIN_DIR)/Vornak-windows.zip"
 
 # Benchmarks, run by hand: perft, evaluation and search speed, and the adapter's overhead
 # (BENCH_RUNS runs of each timed search, through Vornak and on Zelvik directly).

@@ -1,10 +1,9 @@
 // Vornak: a UCI engine to its GUI, an xboard interface to its child engine.
 // Start-up, then the main thread waits on the two readers until one of them
 // ends, then shutdown.
-#include <unistd.h>
-
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "adapter/runtime/data_files.h"
@@ -102,7 +101,7 @@ int main(int argc, char** argv) {
   // process-wide objects out from under it.
   if (adapter::AbandonedThreads() > 0) {
     std::fflush(nullptr);
-    _exit(status);
+    std::_Exit(status);
   }
   return status;
 }

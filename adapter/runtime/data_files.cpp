@@ -15,7 +15,7 @@ std::vector<std::string> DataDirectories() {
 std::string FindDataFile(const std::string& name) {
   if (name.empty()) return {};
   if (IsRegularFile(name)) return name;
-  if (name[0] == '/') return {};
+  if (std::filesystem::path(name).is_absolute()) return {};
   for (const std::string& dir : DataDirectories())
     if (IsRegularFile(dir + name)) return dir + name;
   return {};

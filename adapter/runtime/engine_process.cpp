@@ -23,7 +23,7 @@ int EngineProcess::start(const std::string& commandLine) {
   outputFd_ = child.outputFd;
   AttachEngineInput(child.inputFd);
   pid_ = child.pid;
-  if (threadPriority_ != 0) SetThreadPriority(child.pid, threadPriority_);
+  if (threadPriority_ != 0) SetThreadPriority(MainThreadOf(child.pid), threadPriority_);
   return child.pid;
 }
 
@@ -51,7 +51,7 @@ void EngineProcess::setPriorityClass(std::uint32_t priorityClass) {
 void EngineProcess::setThreadPriority(int priority) {
   threadPriority_ = priority;
   const int pid = pid_;
-  if (pid != 0 && !SetThreadPriority(pid, priority)) {
+  if (pid != 0 && !SetThreadPriority(MainThreadOf(pid), priority)) {
     LogLine("Could not set the engine's thread priority (not permitted).", "S-");
   }
 }

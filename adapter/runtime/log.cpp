@@ -6,6 +6,7 @@
 
 #include "adapter/runtime/options.h"
 #include "adapter/runtime/os_clock.h"
+#include "adapter/runtime/os_files.h"
 #include "adapter/runtime/os_stream.h"
 
 namespace adapter {
@@ -101,8 +102,8 @@ void OpenLogFile() {
   std::lock_guard<std::mutex> g(logLock);
   if (logFile != nullptr) return;
   buffering = false;
-  // "e": the log is not inherited by the engine.
-  logFile = std::fopen(LOG_FILE_NAME, "ae");
+  // The log is not inherited by the engine.
+  logFile = OpenPrivateFile(LOG_FILE_NAME, "ab");
   if (logFile != nullptr) {
     for (const auto& line : buffer) {
       const std::string out = WithCrLf(line) + "\r\n";

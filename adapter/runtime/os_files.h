@@ -1,5 +1,6 @@
 // Where the adapter's own program file lives, and plain file tests.
 #pragma once
+#include <cstdio>
 #include <string>
 
 namespace adapter {
@@ -8,5 +9,8 @@ namespace adapter {
 std::string ExecutableDirectory();
 
 bool IsRegularFile(const std::string& path);
+
+// std::fopen with a handle that no child process inherits.
+std::FILE* OpenPrivateFile(const std::string& path, const char* mode);
 
 }  // namespace adapter

@@ -37,8 +37,8 @@ std::uint32_t ClassForNice(int nice);
 int OffsetForThreadPriority(int priority);
 int ThreadPriorityForOffset(int offset);
 
-// pid 0 means this process; a thread is named by its kernel id (a process's
-// main thread has the process id).
+// pid 0 means this process; a thread is named by its kernel id (MainThreadOf
+// gives a started child's main thread).
 std::uint32_t GetProcessPriorityClass(int pid);
 bool SetProcessPriorityClass(int pid, std::uint32_t priorityClass);
 int GetThreadPriority(int tid);

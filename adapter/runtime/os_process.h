@@ -35,13 +35,14 @@ std::vector<std::string> SplitArguments(std::string_view text);
 // Starts the command line in the program's folder (or ours when the program
 // was not found as a file from our folder; it is then looked up beside our
 // own program file, then on PATH). False when the
-// program could not be started; nothing is left running then.
+// program could not be started; nothing is left running then. Windows starts
+// it in the priority class the nice value stands for (ClassForNice).
 bool SpawnProcess(std::string_view commandLine, int niceValue, ChildProcess* child);
 
 // True once the process has ended (it is then reaped).
 bool WaitProcess(int pid, std::uint32_t timeoutMs);
 
-// Kills the process and its group, and reaps it.
+// Kills the process (on POSIX with its group), and reaps it.
 void KillProcess(int pid);
 
 // A program name without '/' looked up on PATH; empty when not found there.
@@ -49,5 +50,8 @@ std::string FindOnPath(const std::string& name);
 
 // True while the process exists (not yet ended or not yet reaped).
 bool ProcessAlive(int pid);
+
+// Kernel id of the main thread of a process we started, for its priority.
+int MainThreadOf(int pid);
 
 }  // namespace adapter

@@ -208,4 +208,6 @@ std::string FindOnPath(const std::string& name) {
 
 bool ProcessAlive(int pid) { return pid > 0 && kill(pid, 0) == 0; }
 
+int MainThreadOf(int pid) { return pid; }
+
 }  // namespace adapter

@@ -36,14 +36,17 @@ class OsThread {
 // Auto-reset, initially clear: one successful wait consumes the signal.
 class OsEvent {
  public:
-  OsEvent() = default;
+  OsEvent();
+  ~OsEvent();
   OsEvent(const OsEvent&) = delete;
   OsEvent& operator=(const OsEvent&) = delete;
   void Set();
 
+  struct State;
+
  private:
   friend class WaitSet;
-  bool signalled_ = false;  // guarded by the wait lock
+  std::unique_ptr<State> state_;
 };
 
 // Slots holding an event, a thread or nothing; Wait reports the lowest
@@ -63,6 +66,9 @@ class WaitSet {
  private:
   OsEvent* events_[SLOTS] = {};
   std::shared_ptr<OsThread::State> threads_[SLOTS];
+  // Win32: set when a slot changes, so that a wait in progress looks again (the POSIX wait
+  // learns of it through its condition variable).
+  OsEvent changed_;
 };
 
 // Number of threads given up on by Join; the program then ends without
@@ -71,5 +77,8 @@ int AbandonedThreads();
 
 // Kernel id of the calling thread.
 int CurrentThreadId();
+
+// Kernel id of the program's main thread.
+int MainThreadId();
 
 }  // namespace adapter

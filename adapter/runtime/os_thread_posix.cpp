@@ -93,9 +93,16 @@ bool OsThread::Ended() const {
 
 int OsThread::NativeId() const { return state_ ? state_->tid.load() : 0; }
 
+struct OsEvent::State {
+  bool signalled = false;  // guarded by the wait lock
+};
+
+OsEvent::OsEvent() : state_(std::make_unique<State>()) {}
+OsEvent::~OsEvent() = default;
+
 void OsEvent::Set() {
   std::lock_guard<std::mutex> g(WaitLock());
-  signalled_ = true;
+  state_->signalled = true;
   WaitCond().notify_all();
 }
 
@@ -131,8 +138,8 @@ int WaitSet::Wait(std::uint32_t timeoutMs) {
   for (;;) {
     for (int i = 0; i < SLOTS; ++i) {
       if (events_[i] == nullptr && threads_[i] == nullptr) return WAIT_FAILED;
-      if (events_[i] != nullptr && events_[i]->signalled_) {
-        events_[i]->signalled_ = false;
+      if (events_[i] != nullptr && events_[i]->state_->signalled) {
+        events_[i]->state_->signalled = false;
         return i;
       }
       if (threads_[i] != nullptr && threads_[i]->ended) return i;
@@ -140,8 +147,8 @@ int WaitSet::Wait(std::uint32_t timeoutMs) {
     if (WaitCond().wait_until(g, deadline) == std::cv_status::timeout) {
       // One last look: a signal may have arrived together with the time-out.
       for (int i = 0; i < SLOTS; ++i) {
-        if (events_[i] != nullptr && events_[i]->signalled_) {
-          events_[i]->signalled_ = false;
+        if (events_[i] != nullptr && events_[i]->state_->signalled) {
+          events_[i]->state_->signalled = false;
           return i;
         }
         if (threads_[i] != nullptr && threads_[i]->ended) return i;
@@ -154,6 +161,8 @@ int WaitSet::Wait(std::uint32_t timeoutMs) {
 int AbandonedThreads() { return abandoned.load(); }
 
 int CurrentThreadId() { return static_cast<int>(::syscall(SYS_gettid)); }
+
+int MainThreadId() { return static_cast<int>(getpid()); }
 
 }  // namespace adapter
 

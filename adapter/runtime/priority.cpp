@@ -1,19 +1,16 @@
 #include "adapter/runtime/priority.h"
 
-#include <unistd.h>
-
 #include "adapter/runtime/engine_process.h"
 #include "adapter/runtime/log.h"
 #include "adapter/runtime/options.h"
 #include "adapter/runtime/os_priority.h"
+#include "adapter/runtime/os_thread.h"
 
 namespace adapter {
 
 std::atomic<std::uint32_t> savedPriorityClass{NORMAL_PRIORITY_CLASS};
 
 namespace {
-
-int MainThreadId() { return static_cast<int>(getpid()); }
 
 void GiveEngineClass(std::uint32_t priorityClass) {
   engineProcess.setPriorityClass(priorityClass);

@@ -7,6 +7,7 @@
 #include "adapter/runtime/engine_process.h"
 #include "adapter/runtime/log.h"
 #include "adapter/runtime/options.h"
+#include "adapter/runtime/os_files.h"
 #include "adapter/runtime/text.h"
 #include "adapter/uci/apply_option.h"
 #include "adapter/uci/options.h"
@@ -44,7 +45,7 @@ std::vector<std::string> ReadTextLines(const std::string& path, bool* opened) {
     *opened = false;
     return lines;
   }
-  FILE* f = std::fopen(path.c_str(), "rbe");
+  FILE* f = OpenPrivateFile(path, "rb");
   *opened = f != nullptr;
   if (f == nullptr) return lines;
   std::string cur;

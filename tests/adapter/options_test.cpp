@@ -142,7 +142,7 @@ TEST_F(OptionsTest, EngineOptionsBecomeCommands) {
   ASSERT_TRUE(DeclareExtraOption("Setup", "<readfile>|combo|none|nothere|pre"));
   ASSERT_TRUE(DeclareExtraOption("Text", "say|string|hi"));
   file("pre.txt", "; skipped\n\n  first  \nsecond");
-  const std::string cwd = std::filesystem::current_path();
+  const std::string cwd = std::filesystem::current_path().string();
   std::filesystem::current_path(dir_);
   for (const char* l : {"setoption name Level value 2", "setoption name Style value 2",
                         "setoption name Style value 9", "setoption name Setup value 2",

@@ -1,9 +1,8 @@
 #include "support/temp_folder.h"
 
-#include <stdlib.h>
-
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <system_error>
 
@@ -11,8 +10,22 @@ namespace testing_support {
 
 TempFolder::TempFolder(const std::string& tag) {
   std::error_code ec;
-  std::string pattern = (std::filesystem::temp_directory_path(ec) / (tag + "-XXXXXX")).string();
-  if (!ec && mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+  const std::filesystem::path temp = std::filesystem::temp_directory_path(ec);
+  if (ec) return;
+  // As mkdtemp, in portable terms: creating the folder is the test that the name is free.
+  static std::mt19937 random{std::random_device{}()};
+  const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = tag + "-";
+    for (int i = 0; i < 6; ++i) name += letters[random() % (sizeof letters - 1)];
+    const std::filesystem::path candidate = temp / name;
+    if (std::filesystem::create_directory(candidate, ec)) {
+      std::filesystem::permissions(candidate, std::filesystem::perms::owner_all, ec);
+      path_ = candidate.string();
+      return;
+    }
+    if (ec) return;
+  }
 }
 
 TempFolder::~TempFolder() {
