@@ -13,7 +13,7 @@ TempFolder::TempFolder(const std::string& tag) {
   const std::filesystem::path temp = std::filesystem::temp_directory_path(ec);
   if (ec) return;
   // As mkdtemp, in portable terms: creating the folder is the test that the name is free.
-  static std::mt19937 random{std::random_device{}()};
+  thread_local std::mt19937 random{std::random_device{}()};  // folders are made from several threads
   const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string name = tag + "-";
