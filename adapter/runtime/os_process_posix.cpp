@@ -14,11 +14,18 @@
 
 #include "adapter/runtime/os_clock.h"
 #include "adapter/runtime/os_files.h"
+#include "adapter/runtime/os_process_paths.h"
 #include "adapter/runtime/text.h"
 
 namespace adapter {
 
 namespace {
+
+bool EndsWithExe(std::string_view p) {
+  return p.size() >= 4 && EqualsNoCase(p.substr(p.size() - 4), ".exe");
+}
+
+}  // namespace
 
 std::string CurrentDirectory() {
   std::string buf(PATH_MAX, '\0');
@@ -27,69 +34,21 @@ std::string CurrentDirectory() {
   return buf;
 }
 
-std::string Absolute(std::string_view path, const std::string& base) {
+std::string AbsolutePath(std::string_view path, const std::string& base) {
   if (!path.empty() && path[0] == '/') return std::string(path);
   return base + "/" + std::string(path);
 }
 
-bool EndsWithExe(std::string_view p) {
-  return p.size() >= 4 && EqualsNoCase(p.substr(p.size() - 4), ".exe");
-}
-
-}  // namespace
-
-ProgramLocation LocateProgram(std::string_view commandLine, const std::string& baseDirectory) {
-  const std::string base = baseDirectory.empty() ? CurrentDirectory() : baseDirectory;
-  ProgramLocation loc;
-  std::string_view part = commandLine;
-  while (!part.empty()) {
-    const std::string path = Absolute(part, base);
-    std::string found;
-    if (IsRegularFile(path)) {
-      found = path;
-    } else if (!EndsWithExe(path) && IsRegularFile(path + ".exe")) {
-      found = path + ".exe";
-    }
-    if (!found.empty()) {
-      loc.program = found;
-      loc.directory = found.substr(0, found.rfind('/') + 1);
-      loc.arguments = std::string(commandLine.substr(part.size()));
-      return loc;
-    }
-    // Cut back to before the last character at or below the blank code.
-    size_t cut = part.size();
-    while (cut > 0 && static_cast<unsigned char>(part[cut - 1]) > ' ') --cut;
-    if (cut == 0) break;
-    part = part.substr(0, cut - 1);
+bool FindProgramFile(const std::string& path, std::string* file, std::string* directory) {
+  if (IsRegularFile(path)) {
+    *file = path;
+  } else if (!EndsWithExe(path) && IsRegularFile(path + ".exe")) {
+    *file = path + ".exe";
+  } else {
+    return false;
   }
-  return loc;
-}
-
-std::vector<std::string> SplitArguments(std::string_view text) {
-  std::vector<std::string> args;
-  std::string cur;
-  bool inWord = false;
-  bool quoted = false;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '\\' && i + 1 < text.size() && text[i + 1] == '"') {
-      cur += '"';
-      inWord = true;
-      ++i;
-    } else if (c == '"') {
-      quoted = !quoted;
-      inWord = true;
-    } else if (IsBlank(c) && !quoted) {
-      if (inWord) args.push_back(cur);
-      cur.clear();
-      inWord = false;
-    } else {
-      cur += c;
-      inWord = true;
-    }
-  }
-  if (inWord) args.push_back(cur);
-  return args;
+  *directory = file->substr(0, file->rfind('/') + 1);
+  return true;
 }
 
 bool SpawnProcess(std::string_view commandLine, int niceValue, ChildProcess* child) {

@@ -7,6 +7,7 @@
 #include "adapter/runtime/os_clock.h"
 #include "adapter/runtime/os_files.h"
 #include "adapter/runtime/os_priority.h"
+#include "adapter/runtime/os_process_paths.h"
 #include "adapter/runtime/text.h"
 
 // After our headers: <windows.h> defines the priority names as macros.
@@ -48,27 +49,6 @@ void Forget(int pid) {
   started.erase(it);
 }
 
-std::string CurrentDirectory() {
-  char buf[MAX_PATH];
-  const DWORD n = GetCurrentDirectoryA(sizeof buf, buf);
-  return n == 0 || n >= sizeof buf ? std::string(".") : std::string(buf, n);
-}
-
-bool IsAbsolute(std::string_view path) {
-  return (path.size() >= 2 && path[1] == ':') || (!path.empty() && (path[0] == '\\' || path[0] == '/'));
-}
-
-std::string Absolute(std::string_view path, const std::string& base) {
-  std::string joined = IsAbsolute(path) ? std::string(path) : base + "\\" + std::string(path);
-  char full[MAX_PATH];
-  const DWORD n = GetFullPathNameA(joined.c_str(), sizeof full, full, nullptr);
-  return n == 0 || n >= sizeof full ? joined : std::string(full, n);
-}
-
-bool EndsWithExe(std::string_view p) {
-  return p.size() >= 4 && EqualsNoCase(p.substr(p.size() - 4), ".exe");
-}
-
 // Our end of a pipe as a descriptor; -1 (with the handle closed) on failure.
 int Descriptor(HANDLE h, int flags) {
   const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), flags);
@@ -78,58 +58,33 @@ int Descriptor(HANDLE h, int flags) {
 
 }  // namespace
 
-ProgramLocation LocateProgram(std::string_view commandLine, const std::string& baseDirectory) {
-  const std::string base = baseDirectory.empty() ? CurrentDirectory() : baseDirectory;
-  ProgramLocation loc;
-  std::string_view part = commandLine;
-  while (!part.empty()) {
-    const std::string path = Absolute(part, base);
-    std::string found;
-    if (!EndsWithExe(path) && IsRegularFile(path + ".exe")) {
-      found = path + ".exe";
-    } else if (IsRegularFile(path)) {
-      found = path;
-    }
-    if (!found.empty()) {
-      loc.program = found;
-      loc.directory = found.substr(0, found.find_last_of("\\/") + 1);
-      loc.arguments = std::string(commandLine.substr(part.size()));
-      return loc;
-    }
-    // Cut back to before the last character at or below the blank code.
-    size_t cut = part.size();
-    while (cut > 0 && static_cast<unsigned char>(part[cut - 1]) > ' ') --cut;
-    if (cut == 0) break;
-    part = part.substr(0, cut - 1);
-  }
-  return loc;
+std::string CurrentDirectory() {
+  char buf[MAX_PATH];
+  const DWORD n = GetCurrentDirectoryA(sizeof buf, buf);
+  return n == 0 || n >= sizeof buf ? std::string(".") : std::string(buf, n);
 }
 
-std::vector<std::string> SplitArguments(std::string_view text) {
-  std::vector<std::string> args;
-  std::string cur;
-  bool inWord = false;
-  bool quoted = false;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '\\' && i + 1 < text.size() && text[i + 1] == '"') {
-      cur += '"';
-      inWord = true;
-      ++i;
-    } else if (c == '"') {
-      quoted = !quoted;
-      inWord = true;
-    } else if (IsBlank(c) && !quoted) {
-      if (inWord) args.push_back(cur);
-      cur.clear();
-      inWord = false;
-    } else {
-      cur += c;
-      inWord = true;
-    }
+std::string AbsolutePath(std::string_view path, const std::string& base) {
+  const bool absolute =
+      (path.size() >= 2 && path[1] == ':') || (!path.empty() && (path[0] == '\\' || path[0] == '/'));
+  std::string joined = absolute ? std::string(path) : base + "\\" + std::string(path);
+  char full[MAX_PATH];
+  const DWORD n = GetFullPathNameA(joined.c_str(), sizeof full, full, nullptr);
+  return n == 0 || n >= sizeof full ? joined : std::string(full, n);
+}
+
+// "engine" finds engine.exe before a file named engine, as the system itself would.
+bool FindProgramFile(const std::string& path, std::string* file, std::string* directory) {
+  const bool exe = path.size() >= 4 && EqualsNoCase(std::string_view(path).substr(path.size() - 4), ".exe");
+  if (!exe && IsRegularFile(path + ".exe")) {
+    *file = path + ".exe";
+  } else if (IsRegularFile(path)) {
+    *file = path;
+  } else {
+    return false;
   }
-  if (inWord) args.push_back(cur);
-  return args;
+  *directory = file->substr(0, file->find_last_of("\\/") + 1);
+  return true;
 }
 
 bool SpawnProcess(std::string_view commandLine, int niceValue, ChildProcess* child) {
