@@ -5,7 +5,7 @@ TSAN_DIR  ?= build-tsan
 JOBS      ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_GEN := -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
 
-.PHONY: all build run test deps sanitize tsan fuzz bench soak games install package clean \
+.PHONY: all build run test deps sanitize tsan fuzz fuzz-build fuzz-keep bench soak games install package clean \
         windows windows-zip windows-test windows-deps
 
 all: build
@@ -55,35 +55,55 @@ tsan: deps
 	cd $(TSAN_DIR) && ctest --output-on-failure -j $(JOBS)
 
 # libFuzzer (with ASan and UBSan) on every reader and handler that takes outside text:
-# FUZZ_SECONDS per target, each from its seed corpus in the repository, with an input size
-# suited to it. Crash files land in $(FUZZ_DIR); the grown corpora in $(FUZZ_DIR)/corpus.
+# FUZZ_SECONDS per target with an input size suited to it and, for protocol text, a
+# dictionary of its words. Each target runs from its corpus in $(FUZZ_DIR)/corpus, which keeps
+# what earlier runs found, and from its seed folder in the repository; crash files land in
+# $(FUZZ_DIR). FUZZ_FORK=2 runs two processes per target; FUZZ_ONLY names the targets to run.
+# fuzz-keep minimises each grown corpus into its seed folder (only inputs that
+# add coverage are added), so the next clean checkout starts from there.
 FUZZ_DIR     ?= build-fuzz
 FUZZ_SECONDS ?= 10
-# program under tests/ : seed folder under tests/ : -max_len
+FUZZ_FORK    ?= 1
+FUZZ_ONLY    ?=
+# program : seed folder : -max_len : dictionary ("-" for none), all under tests/
 FUZZ_TARGETS := \
-  adapter/fuzz/fuzz_engine_output:adapter/fuzz/seeds/output:4096 \
-  adapter/fuzz/fuzz_feature_line:adapter/fuzz/seeds/features:1024 \
-  adapter/fuzz/fuzz_board_text:adapter/fuzz/seeds/board:512 \
-  adapter/fuzz/fuzz_definition_file:adapter/fuzz/seeds/definition:4096 \
-  adapter/fuzz/fuzz_set_option:adapter/fuzz/seeds/option:2048 \
-  adapter/fuzz/fuzz_presetup_file:adapter/fuzz/seeds/presetup:1024 \
-  adapter/fuzz/fuzz_uci_dispatcher:adapter/fuzz/seeds/uci:2048 \
-  engine/fuzz/fuzz_position_text:engine/fuzz/seeds/position:256 \
-  engine/fuzz/fuzz_settings_file:engine/fuzz/seeds/settings:512 \
-  engine/fuzz/fuzz_keys_file:engine/fuzz/seeds/keys:40000 \
-  engine/fuzz/fuzz_book_file:engine/fuzz/seeds/book:2048 \
-  engine/fuzz/fuzz_command_loop:engine/fuzz/seeds/commands:1024
-fuzz:
+  adapter/fuzz/fuzz_engine_output:adapter/fuzz/seeds/output:4096:adapter/fuzz/dictionaries/output.dict \
+  adapter/fuzz/fuzz_feature_line:adapter/fuzz/seeds/features:1024:adapter/fuzz/dictionaries/features.dict \
+  adapter/fuzz/fuzz_board_text:adapter/fuzz/seeds/board:512:- \
+  adapter/fuzz/fuzz_definition_file:adapter/fuzz/seeds/definition:4096:adapter/fuzz/dictionaries/definition.dict \
+  adapter/fuzz/fuzz_set_option:adapter/fuzz/seeds/option:2048:adapter/fuzz/dictionaries/uci.dict \
+  adapter/fuzz/fuzz_presetup_file:adapter/fuzz/seeds/presetup:1024:engine/fuzz/dictionaries/xboard.dict \
+  adapter/fuzz/fuzz_uci_dispatcher:adapter/fuzz/seeds/uci:2048:adapter/fuzz/dictionaries/uci.dict \
+  engine/fuzz/fuzz_position_text:engine/fuzz/seeds/position:256:- \
+  engine/fuzz/fuzz_settings_file:engine/fuzz/seeds/settings:512:engine/fuzz/dictionaries/settings.dict \
+  engine/fuzz/fuzz_keys_file:engine/fuzz/seeds/keys:40000:- \
+  engine/fuzz/fuzz_book_file:engine/fuzz/seeds/book:2048:- \
+  engine/fuzz/fuzz_command_loop:engine/fuzz/seeds/commands:1024:engine/fuzz/dictionaries/xboard.dict
+# Sets program, name, seeds, len and flags for target $$t.
+FUZZ_UNPACK = program=$${t%%:*}; rest=$${t\#*:}; seeds=tests/$${rest%%:*}; rest=$${rest\#*:}; \
+  len=$${rest%%:*}; dict=$${rest\#*:}; name=$$(basename $$program); out=$(CURDIR)/$(FUZZ_DIR); \
+  flags="-max_len=$$len"; [ "$$dict" = - ] || flags="$$flags -dict=$(CURDIR)/tests/$$dict"
+fuzz-build:
 	@command -v clang++ >/dev/null || (apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq clang)
 	CXX=clang++ cmake -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=Debug -DFUZZ=ON >/dev/null
 	cmake --build $(FUZZ_DIR) -j $(JOBS) --target $(foreach t,$(FUZZ_TARGETS),$(notdir $(firstword $(subst :, ,$(t)))))
-	@set -e; out=$(CURDIR)/$(FUZZ_DIR); for t in $(FUZZ_TARGETS); do \
-	  program=$${t%%:*}; rest=$${t#*:}; seeds=$${rest%%:*}; len=$${rest#*:}; name=$$(basename $$program); \
-	  mkdir -p $$out/corpus/$$name; cp tests/$$seeds/* $$out/corpus/$$name/; \
+fuzz: fuzz-build
+	@set -e; for t in $(FUZZ_TARGETS); do $(FUZZ_UNPACK); \
+	  [ -z "$(FUZZ_ONLY)" ] || case " $(FUZZ_ONLY) " in *" $$name "*) ;; *) continue;; esac; \
+	  mkdir -p $$out/corpus/$$name; \
 	  echo "== $$name: $(FUZZ_SECONDS) s, inputs up to $$len bytes"; \
-	  $$out/tests/$$program -max_total_time=$(FUZZ_SECONDS) -max_len=$$len -timeout=30 \
-	    -artifact_prefix=$$out/ $$out/corpus/$$name 2>$$out/$$name.log || { tail -40 $$out/$$name.log; exit 1; }; \
-	  tail -1 $$out/$$name.log; \
+	  $$out/tests/$$program $$flags -max_total_time=$(FUZZ_SECONDS) -timeout=30 \
+	    $(if $(filter-out 1,$(FUZZ_FORK)),-fork=$(FUZZ_FORK)) -artifact_prefix=$$out/ $$out/corpus/$$name $$seeds >$$out/$$name.log 2>&1 \
+	    || { tail -40 $$out/$$name.log; exit 1; }; \
+	  grep -E "^#[0-9]+" $$out/$$name.log | tail -1; \
+	done
+fuzz-keep: fuzz-build
+	@set -e; for t in $(FUZZ_TARGETS); do $(FUZZ_UNPACK); \
+	  [ -d $$out/corpus/$$name ] || continue; \
+	  before=$$(ls $$seeds | wc -l); \
+	  $$out/tests/$$program $$flags -merge=1 -timeout=30 $(CURDIR)/$$seeds $$out/corpus/$$name \
+	    >$$out/$$name.merge.log 2>&1 || { tail -20 $$out/$$name.merge.log; exit 1; }; \
+	  echo "$$name: $$before seeds, now $$(ls $$seeds | wc -l) ($$(du -sh $$seeds | cut -f1))"; \
 	done
 
 clean:

@@ -94,16 +94,6 @@ void inferCastled() {
   }
 }
 
-std::uint32_t computeKey(const std::array<std::array<std::uint32_t, KEY_SQUARES>, 13>& table) {
-  std::uint32_t key = 0;
-  for (int sq = 0; sq < 120; ++sq)
-    if (onBoard(sq) && pos.board[sq] != EMPTY) key ^= table[pos.board[sq]][sq];
-  if (pos.epSquare != NO_SQUARE) key ^= table[EMPTY][pos.epSquare];
-  for (int bit = 1; bit <= 8; bit <<= 1)
-    if (pos.castled & bit) key ^= table[EMPTY][castledKeyIndex(bit)];
-  return pos.side == BLACK ? ~key : key;
-}
-
 bool isSquareText(char file, char rank) { return file >= 'a' && file <= 'h' && rank >= '1' && rank <= '8'; }
 
 }  // namespace
@@ -304,56 +294,6 @@ std::string moveToText(Move move) {
   char buffer[6];
   moveToText(move, buffer);
   return buffer;
-}
-
-std::uint32_t computeKeyA() { return computeKey(keys.a); }
-std::uint32_t computeKeyB() { return computeKey(keys.b); }
-
-std::uint32_t computePawnKey() {
-  std::uint32_t key = 0;
-  for (int sq = 0; sq < 120; ++sq) {
-    if (!onBoard(sq)) continue;
-    if (pos.board[sq] == WP) key ^= keys.pawn[WHITE][sq];
-    if (pos.board[sq] == BP) key ^= keys.pawn[BLACK][sq];
-  }
-  return key;
-}
-
-int computeMaterial() {
-  int sum = 0;
-  for (int sq = 0; sq < 120; ++sq)
-    if (onBoard(sq) && pos.board[sq] != EMPTY) sum += PlacementTable[pos.board[sq]][sq];
-  return sum;
-}
-
-bool positionIsOk() {
-  int onBoardCount = 0;
-  for (int sq = 0; sq < 128; ++sq) {
-    if (!onBoard(sq)) continue;
-    const int code = pos.board[sq];
-    if (code < 0 || code >= PIECE_CODES) return false;
-    if (code == EMPTY) continue;
-    ++onBoardCount;
-    const int slot = pos.slotOf[sq];
-    if (slot < listBase(code) || slot >= pos.listEnd[code] || pos.squares[slot] != sq) return false;
-  }
-  int listed = 0;
-  for (int code = 0; code < PIECE_CODES; ++code) {
-    if (code == EMPTY) continue;
-    const int count = pos.listEnd[code] - listBase(code);
-    if (count < 0 || count > LIST_CAPACITY[code]) return false;
-    if (pos.squares[pos.listEnd[code]] != LIST_SENTINEL) return false;
-    for (int slot = listBase(code); slot < pos.listEnd[code]; ++slot)
-      if (!onBoard(pos.squares[slot]) || pos.board[pos.squares[slot]] != code) return false;
-    listed += count;
-  }
-  if (listed != onBoardCount || pieceCount(WK) != 1 || pieceCount(BK) != 1) return false;
-  if (pos.side != WHITE && pos.side != BLACK) return false;
-  if (pos.epSquare != NO_SQUARE &&
-      pos.board[pos.epSquare] != (pos.side == WHITE ? BP : WP))
-    return false;
-  return pos.keyA == computeKeyA() && pos.keyB == computeKeyB() && pos.pawnKey == computePawnKey() &&
-         pos.material == computeMaterial();
 }
 
 }  // namespace engine

@@ -42,7 +42,7 @@ struct EvalMemoEntry {
   std::int32_t castling;
   std::int32_t score;  // as in the cache
 };
-constexpr std::uint32_t EVAL_MEMO_SLOTS = 1 << 16;
+constexpr std::uint32_t EVAL_MEMO_SLOTS = FUZZ_BUILD ? 1 << 10 : 1 << 16;
 std::array<EvalMemoEntry, EVAL_MEMO_SLOTS> evalMemo{};
 
 std::uint64_t memoKeys() { return (std::uint64_t{pos.keyA} << 32) | pos.keyB; }

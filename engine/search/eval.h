@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 
+#include "engine/base/build_mode.h"
 #include "engine/board/placement.h"
 
 namespace engine {
@@ -92,7 +93,7 @@ MaterialInfo materialSignature();
 // Scales a score down as the reversible-ply count goes from 80 to 99.
 int fiftyScale(int score, int reversiblePlies);
 
-constexpr int EVAL_CACHE_SLOTS = 16384;
+constexpr int EVAL_CACHE_SLOTS = FUZZ_BUILD ? 1024 : 16384;
 void evalCacheClear();
 
 }  // namespace engine

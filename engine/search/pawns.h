@@ -1,17 +1,18 @@
 // Pawn structure and its table. Everything here depends on the pawns alone, so the result is
 // kept under the pawn key and reused by every evaluation with the same pawn placement: 65536
-// slots of one cache line each, indexed by the low 16 bits of the key, allocated once at
-// start-up and cleared with every position setup. Besides the score it holds the per-file and per-wing
-// facts that king safety and the piece terms read.
+// slots of one cache line each (1024 in fuzz builds), indexed by the low bits of the key,
+// allocated once at start-up and cleared with every position setup. Besides the score it
+// holds the per-file and per-wing facts that king safety and the piece terms read.
 #pragma once
 
 #include <cstdint>
 
+#include "engine/base/build_mode.h"
 #include "engine/search/side_view.h"
 
 namespace engine {
 
-constexpr int PAWN_TABLE_SLOTS = 65536;
+constexpr int PAWN_TABLE_SLOTS = FUZZ_BUILD ? 1024 : 65536;
 constexpr int KING_WING = 0;   // storm[side][KING_WING]: files f-h
 constexpr int QUEEN_WING = 1;  // files a-c
 constexpr int MAJORITY_QUEEN = 0;  // majority[MAJORITY_QUEEN]: files a-d

@@ -6,6 +6,7 @@
 
 #include <array>
 
+#include "engine/base/build_mode.h"
 #include "engine/board/movegen.h"
 #include "engine/board/position.h"
 
@@ -17,13 +18,10 @@ constexpr int NULL_MOVE_LIMIT = 27000;
 constexpr int LAST_PLY = MAX_PLY - 1;   // a node here returns the static evaluation
 constexpr int EXTENSION_PLY = 30;       // no extensions once ply + depth reaches it
 constexpr int ONE_PLY = 16;             // extensions count in sixteenths of a ply
-#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
-constexpr int POLL_MASK = 0x3FF;        // fuzz builds: commands meet a running search sooner
-#else
 // Input and clock are looked at every 4096 nodes, a millisecond or two: a blitz move may
-// have no more than ten. A look costs a clock read and a peek at the pipe.
-constexpr int POLL_MASK = 0xFFF;
-#endif
+// have no more than ten. A look costs a clock read and a peek at the pipe. In fuzz builds
+// commands meet a running search sooner.
+constexpr int POLL_MASK = FUZZ_BUILD ? 0xFF : 0xFFF;
 
 enum SearchFlags { NULL_OK = 1, ZERO_WINDOW = 2, AFTER_NULL = 4, REDUCED = 8 };
 enum CheckState { NOT_IN_CHECK = 0, IN_CHECK = 1, CHECK_UNKNOWN = 2 };

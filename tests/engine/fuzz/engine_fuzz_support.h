@@ -1,5 +1,6 @@
 // Shared by the engine's fuzz targets: the tables built once with the built-in keys and
-// settings, no trace file, no thinking output, and a shallow fixed-depth search.
+// settings, no trace file, no thinking output, and short searches: every search stops after
+// nodeLimit nodes as if its time had run out (the input has no say in it).
 #pragma once
 
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include "engine/frame/controller.h"
 #include "engine/frame/input.h"
 #include "engine/frame/poll.h"
+#include "engine/search/driver.h"
 #include "engine/search/eval.h"
 #include "engine/search/pawns.h"
 #include "engine/search/picker.h"
@@ -23,8 +25,20 @@
 namespace fuzz {
 
 constexpr int HASH_ENTRIES = 1 << 12;
+// A few polls' worth: enough for the table, quiescence and every pruning rule to take part,
+// and for commands to meet a running search. A target may set less.
+constexpr std::uint32_t NODE_LIMIT = 4 * (engine::POLL_MASK + 1);
+inline std::uint32_t nodeLimit = NODE_LIMIT;
 inline constexpr const char* KIWIPETE = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
 inline constexpr const char* ITALIAN = "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4";
+
+// The frame's poll (input and clock), after the node limit.
+inline bool (*framePoll)() = nullptr;
+
+inline bool pollWithNodeLimit() {
+  if (engine::nodeCount >= nodeLimit) engine::searchClock.timeUp = 1;
+  return framePoll();
+}
 
 inline void engineDefaults() {
   using namespace engine;
@@ -40,6 +54,8 @@ inline void engineDefaults() {
   settings = builtinSettings();
   settings.log = 0;
   connectSearch();
+  framePoll = searchDriver.poll;
+  searchDriver.poll = pollWithNodeLimit;
   control = Controller{};
   rootState.pondering = 0;
   control.searchOutput = false;

@@ -8,8 +8,9 @@
 //
 // This target supplies the console functions of engine/base/os_console.h itself, so the
 // engine reads the fuzz input where it would read standard input, and on a fast clock. Its
-// own searches stay shallow: the depth limit is cut to the first iteration before every
-// cycle. The logs it writes go to a temporary folder.
+// searches stay short: the depth limit is cut to the first iteration before every cycle, and
+// every search (its own move, pondering, an analysis pass) ends at the harness's node limit
+// as if its time had run out. The logs it writes go to a temporary folder.
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
@@ -58,6 +59,15 @@ void splitIntoPieces(const std::string& text) {
   readSoFar = 0;
 }
 
+// An input that ends with more heap blocks than it began with is run again under the leak
+// checker, which costs more than the input: what the harness and the engine hold for one
+// input goes with it.
+void releaseInputState() {
+  std::vector<std::string>().swap(pieces);
+  std::string().swap(arrived);
+  engine::polled = engine::PollResults{};
+}
+
 }  // namespace
 
 namespace engine {
@@ -98,6 +108,8 @@ void writeOutput(const char*, int) {}
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   fuzz::enterTempFolder(argc, argv);
+  // An input holds many searches; two polls each still let commands meet a running search.
+  fuzz::nodeLimit = fuzz::NODE_LIMIT / 2;
   // The replies go nowhere.
   if (!std::freopen("/dev/null", "w", stdout)) std::abort();
   return 0;
@@ -122,5 +134,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   std::remove(COMMAND_LOG_FILE);
   std::remove(LOG_FILE);
+  releaseInputState();
   return 0;
 }

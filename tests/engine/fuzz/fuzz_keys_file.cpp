@@ -10,6 +10,7 @@
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   fuzz::enterTempFolder(argc, argv);
+  fuzz::nodeLimit = fuzz::NODE_LIMIT / 4;  // one poll's worth: the keys meet every kind of move
   return 0;
 }
 

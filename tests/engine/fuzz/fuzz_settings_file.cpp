@@ -1,9 +1,11 @@
-// The settings file reader ("zelvik.ini"), then the first iteration of a search of a position
-// full of captures and checks with whatever values it accepted: a value the reader lets
-// through must not break the search.
+// The settings file reader ("zelvik.ini"), then searches with whatever values it accepted: a
+// value the reader lets through must not break the search. The input's length picks one of a
+// few positions full of captures, checks, castling and promotions; each gets a whole shallow
+// iteration and the start of the first real one (the harness's node limit ends it).
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <iterator>
 
 #include "engine/base/log.h"
 #include "engine_fuzz_support.h"
@@ -11,6 +13,7 @@
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   fuzz::enterTempFolder(argc, argv);  // "log 1" writes the trace into the current folder
+  fuzz::nodeLimit = fuzz::NODE_LIMIT / 4;  // one poll's worth, after a whole shallow iteration
   return 0;
 }
 
@@ -23,7 +26,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!readSettings(path.c_str())) __builtin_trap();
   const long long entries = hashEntries();
   if (entries < 0 || entries > (1LL << MAX_HASH_EXPONENT)) __builtin_trap();
-  if (!setupFromFen(fuzz::ITALIAN)) __builtin_trap();
+  static constexpr const char* POSITIONS[] = {
+      fuzz::ITALIAN, fuzz::KIWIPETE, "r3k3/1P6/8/8/5p2/8/6P1/4K2R w Kq - 0 1",
+      "4k2r/6P1/8/3pP3/8/8/1p6/R3K3 w Qk d6 0 1"};
+  if (!setupFromFen(POSITIONS[size % std::size(POSITIONS)])) __builtin_trap();
+  fuzz::shallowSearch(2);
   prepareSearch();
   iterate(FIRST_ITERATION);
   if (!positionIsOk()) __builtin_trap();
