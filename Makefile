@@ -58,7 +58,8 @@ tsan: deps
 # FUZZ_SECONDS per target with an input size suited to it and, for protocol text, a
 # dictionary of its words. Each target runs from its corpus in $(FUZZ_DIR)/corpus, which keeps
 # what earlier runs found, and from its seed folder in the repository; crash files land in
-# $(FUZZ_DIR). FUZZ_FORK=2 runs two processes per target; FUZZ_ONLY names the targets to run.
+# $(FUZZ_DIR). FUZZ_FORK=2 runs two processes per target; FUZZ_ONLY names the targets to run
+# (or to keep).
 # fuzz-keep minimises each grown corpus into its seed folder (only inputs that
 # add coverage are added), so the next clean checkout starts from there.
 FUZZ_DIR     ?= build-fuzz
@@ -99,6 +100,7 @@ fuzz: fuzz-build
 	done
 fuzz-keep: fuzz-build
 	@set -e; for t in $(FUZZ_TARGETS); do $(FUZZ_UNPACK); \
+	  [ -z "$(FUZZ_ONLY)" ] || case " $(FUZZ_ONLY) " in *" $$name "*) ;; *) continue;; esac; \
 	  [ -d $$out/corpus/$$name ] || continue; \
 	  before=$$(ls $$seeds | wc -l); \
 	  $$out/tests/$$program $$flags -merge=1 -timeout=30 $(CURDIR)/$$seeds $$out/corpus/$$name \
