@@ -61,11 +61,14 @@ tsan: deps
 # $(FUZZ_DIR). FUZZ_FORK=2 runs two processes per target; FUZZ_ONLY names the targets to run
 # (or to keep).
 # fuzz-keep minimises each grown corpus into its seed folder (only inputs that
-# add coverage are added), so the next clean checkout starts from there.
+# add coverage are added), so the next clean checkout starts from there. A seed folder stays
+# under FUZZ_KEEP_BYTES: past it the largest new inputs are dropped (a keys file that loads
+# is 6 to 33 KB, and hundreds of them add features through the search, not the reader).
 FUZZ_DIR     ?= build-fuzz
 FUZZ_SECONDS ?= 10
 FUZZ_FORK    ?= 1
 FUZZ_ONLY    ?=
+FUZZ_KEEP_BYTES ?= 1000000
 # program : seed folder : -max_len : dictionary ("-" for none), all under tests/
 FUZZ_TARGETS := \
   adapter/fuzz/fuzz_engine_output:adapter/fuzz/seeds/output:4096:adapter/fuzz/dictionaries/output.dict \
@@ -102,10 +105,13 @@ fuzz-keep: fuzz-build
 	@set -e; for t in $(FUZZ_TARGETS); do $(FUZZ_UNPACK); \
 	  [ -z "$(FUZZ_ONLY)" ] || case " $(FUZZ_ONLY) " in *" $$name "*) ;; *) continue;; esac; \
 	  [ -d $$out/corpus/$$name ] || continue; \
-	  before=$$(ls $$seeds | wc -l); \
+	  ls $$seeds >$$out/$$name.seeds; before=$$(wc -l <$$out/$$name.seeds); \
 	  $$out/tests/$$program $$flags -merge=1 -timeout=30 $(CURDIR)/$$seeds $$out/corpus/$$name \
 	    >$$out/$$name.merge.log 2>&1 || { tail -20 $$out/$$name.merge.log; exit 1; }; \
-	  echo "$$name: $$before seeds, now $$(ls $$seeds | wc -l) ($$(du -sh $$seeds | cut -f1))"; \
+	  for f in $$(cd $$seeds && ls -S | grep -vxFf $$out/$$name.seeds); do \
+	    [ $$(du -sb $$seeds | cut -f1) -le $(FUZZ_KEEP_BYTES) ] && break; rm $$seeds/$$f; \
+	  done; \
+	  echo "$$name: $$before seeds, now $$(ls $$seeds | wc -l) ($$(du -sb $$seeds | cut -f1) bytes)"; \
 	done
 
 clean:
