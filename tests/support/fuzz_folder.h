@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -39,6 +40,23 @@ inline void enterTempFolder(int* argc, char*** argv) {
   const fs::path start = fs::current_path();
   bool artifactPrefix = false;
   texts.clear();
+  // Modes that start copies of the program by argv[0] would find nothing from the temporary
+  // folder when argv[0] is a relative path, and a merge would then report "0 new files" as
+  // success; argv[0] cannot be rewritten here, so say so and stop.
+  const std::string_view program = (*argv)[0];
+  const bool relative = program.find('/') != std::string_view::npos && program[0] != '/';
+  for (int i = 1; relative && i < *argc; ++i) {
+    const std::string_view arg = (*argv)[i];
+    for (const char* flag : {"-fork=", "-jobs=", "-workers=", "-merge=", "-set_cover_merge=",
+                             "-minimize_crash=", "-cleanse_crash="}) {
+      const std::string_view f(flag);
+      if (arg.substr(0, f.size()) == f && arg.substr(f.size()) != "0") {
+        std::fprintf(stderr, "%s: start the fuzz target by its full path to use %.*s\n",
+                     (*argv)[0], static_cast<int>(f.size() - 1), f.data());
+        std::exit(1);
+      }
+    }
+  }
   for (int i = 0; i < *argc; ++i) {
     std::string arg = (*argv)[i];
     // Corpus folders and input files.
