@@ -14,7 +14,7 @@ all: build
 deps:
 	@missing=""; \
 	for p in cmake g++ libgtest-dev fairymax stockfish gnuchess phalanx sjeng hoichess \
-	         xboard polyglot xvfb xauth; do \
+	         xboard polyglot xvfb xauth pychess lintian; do \
 	  dpkg -s $$p >/dev/null 2>&1 || missing="$$missing $$p"; \
 	done; \
 	if [ -n "$$missing" ]; then \

@@ -97,7 +97,8 @@ bool GameOverByRule(const GameRecord& game) {
 
 // The adapter's own answer: the engine's first variation move, else its
 // second, else the first legal move; within the GUI's searchmoves when any
-// of them is legal.
+// of them is legal. With no legal move it is UCI's null move, which GUIs
+// take for "no move" after mate or stalemate.
 void EmitOwnBestmoveLocked() {
   ts.engineClock.timer.stop();
   ts.searchActive = false;
@@ -113,7 +114,7 @@ void EmitOwnBestmoveLocked() {
     if (legal.contains(ts.searchMoves.moves[i])) listed.add(ts.searchMoves.moves[i]);
   }
   const MoveList& allowed = listed.count > 0 ? listed : legal;
-  std::string answer = "bestmove e2e4";
+  std::string answer = "bestmove 0000";
   if (allowed.count > 0) {
     const MoveRecord& m = allowed.contains(ts.pvFirst)    ? ts.pvFirst
                           : allowed.contains(ts.pvSecond) ? ts.pvSecond

@@ -252,6 +252,39 @@ TEST(Translation, StopInEachSearchState) {
   }
 }
 
+// With no legal move the adapter answers UCI's null move, whatever the kind of
+// search and however it ends: a result from the engine, stop, or a move the
+// engine cannot make there (every script answers "?" with a2a3).
+TEST(Translation, NoLegalMoveAnswersTheNullMove) {
+  const std::string mate = "position fen 7k/6Q1/6K1/8/8/8/8/8 b - - 0 1";
+  const std::string stalemate = "position fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1";
+  struct Case {
+    std::string position;
+    const char* go;
+    const char* reply;  // the engine's answer to go or analyze, if any
+    bool stop;
+  };
+  const Case cases[] = {
+      {mate, "go wtime 60000 btime 60000", "on go: 1-0 {White mates}\n", false},
+      {stalemate, "go depth 5", "on go: 1/2-1/2 {Stalemate}\n", false},
+      {mate, "go movetime 300", "", false},
+      {mate, "go infinite", "on analyze: 1-0 {White mates}\n", true},
+      {stalemate, "go ponder wtime 60000 btime 60000", "", true},
+      {stalemate, "go nodes 5000", "", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.position + " / " + c.go);
+    Session s("no-legal-move", std::string(PLAIN) + c.reply);
+    s.send(c.position);
+    s.send(c.go);
+    if (c.stop) {
+      s.engineLines();
+      s.send("stop");
+    }
+    EXPECT_EQ(s.gui("bestmove"), "bestmove 0000");
+  }
+}
+
 TEST(Translation, EngineMovesOldFormatAndDiscards) {
   Session s("moves", std::string(PLAIN) + "on e2e4: 1. ... e7e5\n");
   s.send("position startpos moves e2e4");
