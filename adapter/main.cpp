@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "adapter/runtime/data_files.h"
 #include "adapter/runtime/engine_process.h"
@@ -26,6 +27,41 @@ namespace adapter {
 namespace {
 
 constexpr std::uint32_t WATCH_INTERVAL_MS = 5000;
+constexpr const char* NAME_VERSION = "Vornak 1.3B13";
+
+// "--help" and "--version", answered when one of the arguments is exactly that. A definition
+// file with such a name is reached as "./--help".
+bool AnswerInformationOption(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--version") {
+      std::printf("%s\n", NAME_VERSION);
+      return true;
+    }
+    if (arg != "--help") continue;
+    const std::vector<std::string> folders = DataDirectories();
+    const std::string installed = folders.empty() ? "../share/vornak/ beside the program" : folders.front();
+    std::printf(
+        "Usage: Vornak [DEFINITION-FILE]\n"
+        "       Vornak --help | --version\n"
+        "\n"
+        "%s lets a UCI chess GUI use an xboard (protocol 2) chess engine. The GUI starts\n"
+        "Vornak as its UCI engine, on standard input and output; Vornak starts the engine that\n"
+        "the definition file names and translates both ways.\n"
+        "\n"
+        "DEFINITION-FILE  the engine-definition file, Vornak.eng by default (it starts Zelvik);\n"
+        "                 a path with blanks may come as several arguments. Files for other\n"
+        "                 engines are in engines/, e.g. engines/fairymax.eng.\n"
+        "\n"
+        "Reads the definition file and the help page Vornak.html from the working folder\n"
+        "when there, else from\n"
+        "    %s\n"
+        "Writes Vornak.log in the working folder when the Logfile option is on.\n",
+        NAME_VERSION, installed.c_str());
+    return true;
+  }
+  return false;
+}
 
 LineReader GuiReader;
 std::atomic<int> terminationSignal{0};
@@ -63,7 +99,7 @@ int RunAdapter(int argc, char** argv) {
     EmptyServerSlot();
   });
   uptime.start();
-  LogLine("Vornak 1.3B13", "** Adapter:");
+  LogLine(NAME_VERSION, "** Adapter:");
   RecordStartPriorities();
 
   std::string path;
@@ -96,6 +132,7 @@ int RunAdapter(int argc, char** argv) {
 }  // namespace adapter
 
 int main(int argc, char** argv) {
+  if (adapter::AnswerInformationOption(argc, argv)) return 0;
   const int status = adapter::RunAdapter(argc, argv);
   // A thread we had to give up on may still run; end without pulling the
   // process-wide objects out from under it.

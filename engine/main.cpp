@@ -5,8 +5,10 @@
 #include "engine/frame/bench.h"
 #include "engine/frame/console.h"
 #include "engine/frame/controller.h"
+#include "engine/frame/usage.h"
 
 int main(int argc, char** argv) {
+  if (engine::answerInformationOption(argc, argv, stdout)) return 0;
   if (argc >= 2 && std::strcmp(argv[1], "bench") == 0) {
     bool ok = false;
     const int depth = argc >= 3 ? engine::textToInt(argv[2], &ok) : 0;

@@ -9,6 +9,10 @@
 
 namespace engine {
 
+// The installed data folder, "../share/zelvik/" from the program's folder,
+// ending in '/'; empty when the program's folder is unknown.
+std::string installedDataFolder();
+
 // The path to open for a data file: the name itself, or the installed copy
 // when only that exists.
 std::string dataFilePath(const char* name);

@@ -35,6 +35,12 @@ void allowPondering(bool allowed) {
   rootState.pondering = 0;
 }
 
+// A FEN whose placement field holds no piece at all, only empty-square counts and '/'.
+bool placementIsEmpty(std::string_view fen) {
+  const std::string_view placement = nextWord(fen);
+  return !placement.empty() && placement.find_first_not_of("12345678/") == std::string_view::npos;
+}
+
 // The console's moves: played when legal, refused without a word.
 void playIfLegal(std::string_view word, std::FILE* out) {
   const Move move = parseMoveText(word);
@@ -107,6 +113,12 @@ bool playSideToMove(const CommandCall&) {
 }
 
 bool setBoard(const CommandCall& call) {
+  // Some GUIs park an engine with an empty board after analysis; an error would reach the
+  // user as a dialog. The board stays as it was.
+  if (call.place != IN_CONSOLE && placementIsEmpty(call.args)) {
+    forceMode();
+    return true;
+  }
   if (!setupFromFen(call.args))
     std::fputs(call.place == IN_CONSOLE ? "Illegal position\n" : "tellusererror Illegal position\n", call.out);
   return true;

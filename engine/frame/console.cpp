@@ -17,6 +17,7 @@
 #include "engine/frame/input.h"
 #include "engine/frame/poll.h"
 #include "engine/frame/print.h"
+#include "engine/frame/usage.h"
 #include "engine/frame/xboard.h"
 #include "engine/search/eval.h"
 #include "engine/search/pawns.h"
@@ -65,9 +66,10 @@ bool startUp() {
     settings = builtinSettings();
   }
   const long long entries = hashEntries();
-  std::printf("Zelvik - by Mavek\n");
-  std::printf("0.7c");
-  std::printf("\n\n\n");
+  // The version shares the name's line: some GUIs read a line that starts with digits and a
+  // dot as a move or a thinking line.
+  std::printf("%s - by Mavek\n", ENGINE_NAME_VERSION);
+  std::printf("\n\n");
   std::printf("velikost hash:%lldb\n", entries * 16);
   std::printf("velikost hash pescu:%db\n", PAWN_TABLE_BANNER_BYTES);
   std::printf("\n");

@@ -368,6 +368,34 @@ TEST(AdapterProcess, DefinitionFileFromArgumentsWithBlanks) {
   }
 }
 
+// "--help" and "--version" answer without reading the GUI's input; a definition file named
+// like one is reached through its path.
+TEST(AdapterProcess, HelpAndVersionAnswerAtOnce) {
+  EngineFolder s("information", FEATURES, "");
+  WriteFile(s.dir + "/--help", "[engine]\nName=Named like an option\n");
+  {
+    AdapterRun run(s.dir, "--version");
+    EXPECT_EQ(run.readUntil("Vornak 1.3B13", 5000), std::vector<std::string>{"Vornak 1.3B13"});
+    int status = -1;
+    EXPECT_TRUE(run.waitExit(5000, &status));
+    EXPECT_EQ(status, 0);
+  }
+  {
+    AdapterRun run(s.dir, "engines/x.eng --help");
+    std::string first;
+    ASSERT_TRUE(run.readLine(first, 5000));
+    EXPECT_EQ(first, "Usage: Vornak [DEFINITION-FILE]");
+    int status = -1;
+    EXPECT_TRUE(run.waitExit(5000, &status));
+    EXPECT_EQ(status, 0);
+  }
+  AdapterRun run(s.dir, "./--help");
+  run.send("uci");
+  const auto reply = run.readUntil("uciok", 5000);
+  ASSERT_FALSE(reply.empty());
+  EXPECT_EQ(reply[0], "id name Named like an option");
+}
+
 TEST(AdapterProcess, PriorityReachesTheEngine) {
   if (geteuid() != 0) GTEST_SKIP() << "needs to lower nice values";
   EngineFolder s("priority", FEATURES, "Logfile=true\n");

@@ -12,21 +12,24 @@ namespace {
 struct ProgramRun {
   int status = -1;
   std::string out, err;
+  bool started = false;
 };
 
 // Runs Zelvik in dir with input on stdin. Data files are copied in unless told otherwise.
-ProgramRun runZelvik(const std::string& input, bool withKeys = true, bool withSettings = true) {
+ProgramRun runZelvik(const std::string& input, bool withKeys = true, bool withSettings = true,
+                     const std::string& arguments = "") {
   TempFolder dir;
   if (withKeys) std::filesystem::copy_file(ZELVIK_DATA_DIR "/rnd32.txt", dir.file("rnd32.txt"));
   if (withSettings) std::filesystem::copy_file(ZELVIK_DATA_DIR "/zelvik.ini", dir.file("zelvik.ini"));
   dir.write("in.txt", input);
   const std::string command =
-      "cd '" + dir.path() + "' && '" ZELVIK_EXE "' < in.txt > out.txt 2> err.txt";
+      "cd '" + dir.path() + "' && '" ZELVIK_EXE "' " + arguments + " < in.txt > out.txt 2> err.txt";
   ProgramRun run;
   const int raw = std::system(command.c_str());
   run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
   run.out = dir.read("out.txt");
   run.err = dir.read("err.txt");
+  run.started = std::filesystem::exists(dir.file("log.txt"));  // start-up empties the trace
   return run;
 }
 
@@ -44,8 +47,22 @@ TEST(Console, StartsWithBannerAndBoardAndQuits) {
   const ProgramRun run = runZelvik("quit\n");
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out,
-            "Zelvik - by Mavek\n0.7c\n\n\nvelikost hash:16777216b\nvelikost hash pescu:4718592b\n\n" + START_BOARD);
+            "Zelvik 0.7c - by Mavek\n\n\nvelikost hash:16777216b\nvelikost hash pescu:4718592b\n\n" + START_BOARD);
   EXPECT_EQ(run.err, "");
+}
+
+// Both answer at once, wherever they stand among the arguments, and start nothing.
+TEST(Console, HelpAndVersionAnswerWithoutStarting) {
+  const ProgramRun version = runZelvik("quit\n", true, true, "--version");
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "Zelvik 0.7c\n");
+  EXPECT_FALSE(version.started);
+  const ProgramRun help = runZelvik("quit\n", true, true, "bench --help");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out.rfind("Usage: Zelvik\n", 0), 0u) << help.out;
+  for (const char* file : {"zelvik.ini", "rnd32.txt", "book.txt", "tbook.txt", "log.txt", "logspec.txt", "share/zelvik/"})
+    EXPECT_NE(help.out.find(file), std::string::npos) << file;
+  EXPECT_FALSE(help.started);
 }
 
 TEST(Console, PerftPrintsColumnsAndStatistics) {

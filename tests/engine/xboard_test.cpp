@@ -131,7 +131,7 @@ TEST(Xboard, RefusedInputGetsItsReplyAndKeepsThePosition) {
       {"e1e2", "Illegal move: e1e2"},  // the king cannot step onto its own pawn
       {"e8e7", "Illegal move: e8e7"},  // not the side to move
       {"e7e8q", "Illegal move: e7e8q"},
-      {"setboard 8/8/8/8/8/8/8/8 w - - 0 1", "tellusererror Illegal position"},
+      {"setboard 8/8/8/8/8/8/8/4K3 w - - 0 1", "tellusererror Illegal position"},  // no black king
       {"setboard k7/8/8/8/8/8/8/K6R b - - 0 1 extra", ""},
       {"setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", ""},
       {"setboard 4k3/8/8/8/8/8/8/4K3 w - - 0 1 x x x x x x x x x x x", ""},
@@ -148,6 +148,20 @@ TEST(Xboard, RefusedInputGetsItsReplyAndKeepsThePosition) {
   s.send("e1d2");
   s.send("e2e4");
   EXPECT_EQ(s.upToPong(99), std::vector<std::string>{"Illegal move: e2e4"});
+}
+
+// Some GUIs park an engine with an empty board when they leave analysis: no error, no
+// change of board, and no move until "go".
+TEST(Xboard, AnEmptyBoardIsTakenQuietlyAndLeavesTheEngineInForceMode) {
+  Session s;
+  s.send("new");
+  s.send("sd 3");
+  s.send("setboard 8/8/8/8/8/8/8/8 w - - 0 1");
+  s.send("e2e4");
+  EXPECT_TRUE(s.upToPong(1).empty());
+  s.send("go");
+  const std::string reply = s.nextMove();
+  EXPECT_TRUE(legalAfter(START_FEN, {"e2e4"}, reply)) << reply;
 }
 
 // 101 reversible plies in force mode (where no draw is announced), then "go".
@@ -396,10 +410,12 @@ TEST(Xboard, AnalysisFollowsMovesUndoSetboardNewAndExit) {
   EXPECT_TRUE(found);
   t.send("new");
   t.send("exit");
+  t.send("setboard 8/8/8/8/8/8/8/8 w - - 0 1");  // how some GUIs end an analysis
   // Out of analysis: a ping is answered and the engine plays no side at the start position.
   const std::vector<std::string> rest = t.upToPong(5, 5000 * SLOW);
   all.insert(all.end(), rest.begin(), rest.end());
   EXPECT_TRUE(withPrefix(all, "move").empty());
+  EXPECT_TRUE(withPrefix(all, "tellusererror").empty());
   // e7e5x is read as e7e5, so the pawn on e2 has moved on when e2e5 comes.
   EXPECT_EQ(withPrefix(all, "Illegal move").size(), 1u);
   EXPECT_EQ(withPrefix(all, "Illegal move"), std::vector<std::string>{"Illegal move: e2e5"});

@@ -1,0 +1,17 @@
+// What the program says about itself: its name and version (the start-up banner, "--version")
+// and the usage that "--help" prints.
+#pragma once
+
+#include <cstdio>
+
+namespace engine {
+
+constexpr const char* ENGINE_NAME_VERSION = "Zelvik 0.7c";
+
+// What the program is, its arguments, and where it reads and writes its files.
+void printUsage(std::FILE* out);
+
+// Answers "--help" or "--version" when one of the arguments is exactly that; false otherwise.
+bool answerInformationOption(int argc, char** argv, std::FILE* out);
+
+}  // namespace engine
