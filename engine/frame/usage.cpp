@@ -10,6 +10,8 @@
 
 namespace engine {
 
+namespace {
+
 void printUsage(std::FILE* out) {
   std::string folder = installedDataFolder();
   if (folder.empty()) folder = "../share/zelvik/ beside the program";
@@ -29,6 +31,8 @@ void printUsage(std::FILE* out) {
                "and %s in the working folder.\n",
                ENGINE_NAME_VERSION, SETTINGS_FILE, RANDOM_FILE, folder.c_str(), LOG_FILE, COMMAND_LOG_FILE);
 }
+
+}  // namespace
 
 bool answerInformationOption(int argc, char** argv, std::FILE* out) {
   for (int i = 1; i < argc; ++i) {

@@ -8,10 +8,8 @@ namespace engine {
 
 constexpr const char* ENGINE_NAME_VERSION = "Zelvik 0.7c";
 
-// What the program is, its arguments, and where it reads and writes its files.
-void printUsage(std::FILE* out);
-
-// Answers "--help" or "--version" when one of the arguments is exactly that; false otherwise.
+// Answers "--help" (what the program is, its arguments, where it reads and writes its files)
+// or "--version" when one of the arguments is exactly that; false otherwise.
 bool answerInformationOption(int argc, char** argv, std::FILE* out);
 
 }  // namespace engine

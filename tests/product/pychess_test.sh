@@ -14,40 +14,16 @@ for program in Xvfb /usr/games/fairymax; do
 done
 "$python" -c 'import gi, pychess' 2>/dev/null || { echo "FAIL: PyChess is not installed (make test installs it)"; exit 1; }
 
+source "$here/gui_session.sh"
 work=$(mktemp -d /tmp/pychess_test.XXXXXX)
-xvfb_pid=""
 test_sid=""
-end_test() {
-  [ -n "$test_sid" ] || return 0
-  pkill -TERM -s "$test_sid" 2>/dev/null
-  for _ in 1 2 3 4 5 6 7 8 9 10; do
-    pgrep -s "$test_sid" >/dev/null || break
-    sleep 0.2
-  done
-  pkill -KILL -s "$test_sid" 2>/dev/null
-  test_sid=""
-}
 cleanup() {
-  end_test
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  [ -n "$test_sid" ] && end_session "$test_sid"
+  stop_display
   rm -rf "$work"
 }
 trap cleanup EXIT
-
-# A display of our own: Xvfb picks a free number and writes it to the descriptor.
-Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 50); do
-  [ -s "$work/display" ] && break
-  kill -0 "$xvfb_pid" 2>/dev/null || break
-  sleep 0.2
-done
-if [ ! -s "$work/display" ]; then
-  echo "SKIPPED: no X server could be started for PyChess:"
-  cat "$work/xvfb.log"
-  exit 77
-fi
-export DISPLAY=":$(head -n 1 "$work/display")"
+start_display "$work" PyChess
 
 # In a session of its own, so that nothing it started can outlive it.
 setsid "$python" "$here/pychess_test.py" "$run_dir" "$work" &

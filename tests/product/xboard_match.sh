@@ -13,40 +13,21 @@ for program in xboard polyglot fairymax Xvfb; do
   command -v "$program" >/dev/null || { echo "FAIL: $program is not installed (make test installs it)"; exit 1; }
 done
 
+source "$(dirname "$0")/gui_session.sh"
 work=$(mktemp -d /tmp/xboard_match.XXXXXX)
-xvfb_pid=""
 match_sid=""
 end_match() {
   [ -n "$match_sid" ] || return 0
-  pkill -TERM -s "$match_sid" 2>/dev/null
-  for _ in 1 2 3 4 5 6 7 8 9 10; do
-    pgrep -s "$match_sid" >/dev/null || { ended=1; break; }
-    sleep 0.2
-  done
-  pkill -KILL -s "$match_sid" 2>/dev/null
+  end_session "$match_sid" && ended=1
   match_sid=""
 }
 cleanup() {
   end_match
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  stop_display
   rm -rf "$work"
 }
 trap cleanup EXIT
-
-# A display of our own: Xvfb picks a free number and writes it to the descriptor.
-Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 50); do
-  [ -s "$work/display" ] && break
-  kill -0 "$xvfb_pid" 2>/dev/null || break
-  sleep 0.2
-done
-if [ ! -s "$work/display" ]; then
-  echo "SKIPPED: no X server could be started for XBoard:"
-  cat "$work/xvfb.log"
-  exit 77
-fi
-export DISPLAY=":$(head -n 1 "$work/display")"
+start_display "$work" XBoard
 
 failures=0
 fail() {
