@@ -119,8 +119,10 @@ TimeControlResult SendTimeControl(const GoRequest& r, bool newGame, bool whiteTo
   const int ownTime = ts.ownTime;
   const int remaining = ts.engineClock.remaining();
   // A search by the clock after one by move time, depth or none: the
-  // engine's "st", "sd" or day-long level must not stay in force.
-  const bool resend = clockSearch && ts.limitInForce;
+  // engine's "st", "sd" or day-long level must not stay in force. A search
+  // with no clock at all gets the day-long level again, so that neither an
+  // earlier clock nor an "st" cuts it short (an engine keeps both beside "sd").
+  const bool resend = clockSearch ? ts.limitInForce.load() : ownTime < 0;
   if (!newGame && !resend) {
     if (opt.LevelExtend == EXTEND_NONE) return TC_DONE;
     if (static_cast<long long>(remaining) + ts.lastLevel.increment * 1000LL >=

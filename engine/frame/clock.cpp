@@ -26,6 +26,13 @@ long long movesLeftInPeriod() {
   return perPeriod - ((pos.gamePly / 2) % perPeriod);
 }
 
+// The mode the budget follows: a clock given by "time" without a time control is sudden
+// death, so that the engine never searches past it.
+int budgetMode() {
+  const int mode = timeControl.mode;
+  return mode == TIME_NONE && timeControl.clockGiven ? TIME_INCREMENTAL : mode;
+}
+
 int saturatedInt(long long value) { return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX)); }
 
 std::int64_t clockMs() { return static_cast<std::int64_t>(timeControl.engineClock) * 10; }
@@ -74,6 +81,8 @@ void parseLevel(std::string_view text) {
   const std::string_view increment = nextWord(text);
   const int perPeriod = textToInt(moves);
   timeControl.baseSeconds = baseFrom(base);
+  // A new time control starts with its base on the clock; a "time" before the move corrects it.
+  timeControl.engineClock = saturatedInt(timeControl.baseSeconds * 100LL);
   if (perPeriod != 0) {
     timeControl.movesPerPeriod = perPeriod;
     timeControl.mode = TIME_MOVES_PER_PERIOD;
@@ -92,7 +101,7 @@ std::int64_t clockLimitMs() {
 std::int64_t moveBudgetMs() {
   const TimeControl& t = timeControl;
   std::int64_t share = 0;
-  switch (t.mode) {
+  switch (budgetMode()) {
     case TIME_PER_MOVE:
       return std::max<std::int64_t>(static_cast<std::int64_t>(t.seconds) * 1000, 0);
     case TIME_INCREMENTAL:
@@ -113,7 +122,7 @@ void startClock() {
   SearchClock& c = searchClock;
   c.timeUp = 0;
   c.moveStart = performanceCounter();
-  const int mode = timeControl.mode;
+  const int mode = budgetMode();
   if (mode == TIME_PER_MOVE || mode == TIME_INCREMENTAL || mode == TIME_MOVES_PER_PERIOD) {
     const std::int64_t budget = moveBudgetMs();
     c.deadline = c.moveStart + ticksFromMs(budget);
@@ -125,7 +134,7 @@ void checkTime() {
   const std::int64_t now = performanceCounter();
   SearchClock& c = searchClock;
   if (now <= c.deadline) return;
-  switch (timeControl.mode) {
+  switch (budgetMode()) {
     case TIME_PER_MOVE:
       c.timeUp = 1;
       break;

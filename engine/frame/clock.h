@@ -18,7 +18,8 @@ struct TimeControl {
   int incrementMs = 0;     // "level", which may give fractions of a second
   int movesPerPeriod = 0;
   int baseSeconds = 0;     // kept, not used by the budget
-  int engineClock = 0;     // centiseconds
+  int engineClock = 0;     // centiseconds, from "time" or, until one comes, the base of "level"
+  bool clockGiven = false; // a "time" has come: with no time control it counts as sudden death
   int opponentClock = 0;   // centiseconds, kept, not used by the budget
 };
 extern TimeControl timeControl;

@@ -135,11 +135,13 @@ bool takeBackTwo(const CommandCall&) {
   return true;
 }
 
+// "sd" limits the depth. A clock in force stays in force beside it, as xboard means it: a GUI
+// that lifts an earlier limit with "sd 99" must not leave the engine ignoring its clock.
 bool depthLimit(const CommandCall& call) {
   bool ok = false;
   const int depth = textToInt(call.args, &ok);
   if (ok) control.maxDepth = clampedDepth(depth);
-  timeControl.mode = TIME_FIXED_DEPTH;
+  if (timeControl.mode == TIME_NONE && !timeControl.clockGiven) timeControl.mode = TIME_FIXED_DEPTH;
   return true;
 }
 
@@ -159,6 +161,7 @@ bool level(const CommandCall& call) {
 
 bool engineClock(const CommandCall& call) {
   readNumber(call.args, timeControl.engineClock);
+  timeControl.clockGiven = true;
   return true;
 }
 

@@ -171,6 +171,12 @@ TEST(Translation, SearchLimits) {
        {"force", "new", "post", "hard", "level 0 1440 0", "white", "go"}},
       {"depth-then-none", "", "position startpos", {"go depth 5", "go wtime 60000 btime 60000"},
        {"level 0 1 0", "time 6000", "otim 6000", "sd 99", "white", "go"}},
+      // No clock after a clock or a move time: the day-long level again, or the engine's own
+      // clock or "st" would cut the depth short.
+      {"clock-then-depth", "", "position startpos", {"go wtime 60000 btime 60000", "go depth 5"},
+       {"level 0 1440 0", "sd 5", "white", "go"}},
+      {"movetime-then-depth", "", "position startpos", {"go movetime 2500", "go depth 5"},
+       {"level 0 1440 0", "sd 5", "white", "go"}},
       {"movetime", "", "position startpos", {"go movetime 2500"}, {"st 3", "white", "go"}},
       {"movetime-setlevel", "LevelType=2\n", "position startpos", {"go movetime 2500"},
        {"setlevel 0 99", "setlevel 2 3", "white", "go"}},

@@ -337,6 +337,10 @@ TEST(Xboard, TimeControlsAreObeyed) {
   EXPECT_LT(incremental, 7.0 * SLOW);
   // ... but never past the clock, which the increment only refills after the move.
   EXPECT_LT(timeOfMove({"new", "level 0 1 3", "time 100"}), 1.0 * SLOW);
+  // A clock with no time control is sudden death, and "sd" leaves a clock in force.
+  EXPECT_LT(timeOfMove({"new", "time 45"}), 1.0 * SLOW);
+  EXPECT_LT(timeOfMove({"new", "level 0 1 0", "time 45", "sd 99"}), 1.0 * SLOW);
+  EXPECT_LT(timeOfMove({"new", "st 1", "sd 99"}), 2.0 * SLOW);
 
   // "sd": the thinking lines end at that depth.
   Session s;

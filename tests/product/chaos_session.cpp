@@ -1,0 +1,238 @@
+#include "chaos_session.h"
+
+#include <signal.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+#include "support/temp_folder.h"
+
+namespace product {
+
+namespace {
+
+constexpr int SAMPLE_EVERY_MS = 250;
+constexpr int QUIT_MS = 6000;        // Vornak may give its engine up to 5 s to go
+constexpr int QUIT_KILL_MS = 10000;  // then it is killed
+constexpr int LEFT_MS = 3000;        // its engine may take a moment longer
+constexpr int DRAIN_CAP_MS = 40000;
+constexpr int QUIT_GRACE_MS = 300;
+constexpr long long RSS_GROWTH_KB = 100 * 1024;
+
+long long steadyMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// Fields of /proc/PID/stat after the command name; empty when the process is gone.
+std::vector<std::string> statFields(int pid) {
+  const std::string stat = testing_support::ReadFile("/proc/" + std::to_string(pid) + "/stat");
+  const std::size_t close = stat.rfind(')');
+  std::vector<std::string> fields;
+  if (close == std::string::npos) return fields;
+  std::istringstream in(stat.substr(close + 2));
+  for (std::string f; in >> f;) fields.push_back(f);
+  return fields;
+}
+
+// State is field 3, session 6, start time 22: the vector starts at field 3.
+std::string startTimeOf(int pid) {
+  const auto f = statFields(pid);
+  return f.size() > 19 ? f[19] : "";
+}
+
+bool runningAs(int pid, const std::string& startTime) {
+  const auto f = statFields(pid);
+  return f.size() > 19 && f[0] != "Z" && f[19] == startTime;
+}
+
+std::vector<int> childrenOf(int pid) {
+  std::vector<int> children;
+  std::error_code ec;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+    std::istringstream ids(testing_support::ReadFile((task.path() / "children").string()));
+    for (int child; ids >> child;) children.push_back(child);
+  }
+  return children;
+}
+
+// Live processes whose session is `session`.
+std::vector<int> sessionMembers(int session) {
+  std::vector<int> members;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    const int pid = std::stoi(name);
+    const auto f = statFields(pid);
+    if (f.size() > 3 && f[0] != "Z" && f[3] == std::to_string(session)) members.push_back(pid);
+  }
+  return members;
+}
+
+long long rssKb(int pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("VmRSS:", 0) == 0) return std::atoll(line.c_str() + 6);
+  return 0;
+}
+
+}  // namespace
+
+ChaosSession::ChaosSession(const std::string& dir, const std::string& definition, const CheckerLimits& limits)
+    : dir_(dir), checker_(limits) {
+  std::vector<std::string> argv = {"/usr/bin/setsid", dir + "/Vornak"};
+  if (!definition.empty()) argv.push_back(definition);
+  startMs_ = steadyMs();
+  process_ = std::make_unique<testing_support::ChildProcess>(dir, argv, dir + "/vornak.stderr");
+  script_.definition = definition;
+}
+
+ChaosSession::~ChaosSession() {
+  if (!finished_ && process_ && process_->started()) {
+    process_->send("quit");
+    if (!process_->waitExit(QUIT_MS)) kill(process_->pid(), SIGKILL);
+    for (const auto& [pid, start] : descendants_)
+      if (runningAs(pid, start)) kill(pid, SIGKILL);
+  }
+}
+
+long long ChaosSession::nowMs() const { return steadyMs() - startMs_; }
+
+void ChaosSession::sample() {
+  if (!process_->started() || nowMs() - lastSampleMs_ < SAMPLE_EVERY_MS || checker_.quitSent()) return;
+  lastSampleMs_ = nowMs();
+  std::vector<int> open = {process_->pid()};
+  while (!open.empty()) {
+    const int pid = open.back();
+    open.pop_back();
+    for (const int child : childrenOf(pid)) {
+      const std::string start = startTimeOf(child);
+      if (start.empty()) continue;
+      descendants_.insert({child, start});
+      open.push_back(child);
+    }
+  }
+  const long long rss = rssKb(process_->pid());
+  if (rss <= 0) return;
+  if (baseRssKb_ == 0 && checker_.answeredUci()) baseRssKb_ = rss;
+  peakRssKb_ = std::max(peakRssKb_, rss);
+  if (baseRssKb_ > 0 && rss > baseRssKb_ + RSS_GROWTH_KB && !memoryReported_) {
+    memoryReported_ = true;
+    checker_.report("memory-growth", "Vornak holds " + std::to_string(rss) + " kB, from " +
+                                         std::to_string(baseRssKb_) + " kB at start");
+  }
+}
+
+void ChaosSession::pump(int ms) {
+  const long long end = nowMs() + std::max(0, ms);
+  std::string line;
+  for (;;) {
+    const long long left = end - nowMs();
+    // Short reads, so what falls due is noticed when it does.
+    if (process_->readLine(line, static_cast<int>(std::clamp(left, 0LL, 20LL)))) {
+      checker_.onReceived(line, nowMs());
+      continue;
+    }
+    checker_.onTick(nowMs());
+    sample();
+    if (process_->outputClosed() && !crashed_ && !checker_.quitSent()) {
+      crashed_ = true;
+      int status = -1;
+      process_->waitExit(1000, &status);
+      checker_.report("crash", "Vornak's output ended before quit (status " + std::to_string(status) + ")");
+    }
+    if (nowMs() >= end) return;
+    if (process_->outputClosed()) std::this_thread::sleep_for(std::chrono::milliseconds(std::min(left, 20LL)));
+  }
+}
+
+void ChaosSession::wait(int ms) { pump(ms); }
+
+int ChaosSession::waitUntil(const std::function<bool()>& done, int maxMs) {
+  const long long start = nowMs();
+  while (!done() && nowMs() - start < maxMs) pump(static_cast<int>(std::min<long long>(20, maxMs - (nowMs() - start))));
+  return static_cast<int>(nowMs() - start);
+}
+
+void ChaosSession::send(const std::string& command) {
+  const long long now = nowMs();
+  script_.steps.push_back({static_cast<int>(now - lastSendMs_), command});
+  lastSendMs_ = now;
+  checker_.onSent(command, now);
+  process_->send(command);
+}
+
+bool ChaosSession::start() {
+  if (!process_->started()) {
+    checker_.report("crash", "Vornak does not start");
+    crashed_ = true;
+    return false;
+  }
+  checker_.onSent("uci", nowMs());
+  process_->send("uci");
+  waitUntil([&] { return checker_.answeredUci() || !alive() || !checker_.violations().empty(); }, 31000);
+  if (!checker_.answeredUci()) return false;
+  checker_.onSent("isready", nowMs());
+  process_->send("isready");
+  waitUntil([&] { return checker_.pendingReady() == 0 || !alive() || !checker_.violations().empty(); }, 31000);
+  lastSendMs_ = nowMs();
+  return alive() && checker_.pendingReady() == 0;
+}
+
+void ChaosSession::finish() {
+  if (finished_) return;
+  finished_ = true;
+  if (!checker_.quitSent() && alive()) {
+    // Whatever is owed is waited for, so a late answer is seen as late, and
+    // a moment more for what is not owed.
+    wait(QUIT_GRACE_MS);
+    waitUntil([&] { return checker_.nextDue() < 0 || checker_.overdue(nowMs() - 100) || !alive(); }, DRAIN_CAP_MS);
+    checker_.onSent("quit", nowMs());
+    process_->send("quit");
+  }
+  const long long quitAt = nowMs();
+  int status = -1;
+  bool ended = false;
+  while (!(ended = process_->waitExit(0, &status)) && nowMs() - quitAt < QUIT_KILL_MS) pump(20);
+  if (!ended) {
+    checker_.report("slow-quit", "Vornak still runs " + std::to_string(QUIT_KILL_MS) + " ms after quit; killed");
+    kill(process_->pid(), SIGKILL);
+    process_->waitExit(2000, &status);
+  } else if (nowMs() - quitAt > QUIT_MS) {
+    checker_.report("slow-quit", "Vornak ends " + std::to_string(nowMs() - quitAt) + " ms after quit");
+  }
+  if (ended && status != 0 && !crashed_)
+    checker_.report("bad-exit", "Vornak ends with status " + std::to_string(status) + " after quit");
+  checkProcessesGone();
+}
+
+void ChaosSession::checkProcessesGone() {
+  const int session = process_->pid();
+  auto left = [&] {
+    std::set<int> pids;
+    for (const auto& [pid, start] : descendants_)
+      if (runningAs(pid, start)) pids.insert(pid);
+    for (const int pid : sessionMembers(session)) pids.insert(pid);
+    return pids;
+  };
+  const long long start = nowMs();
+  std::set<int> pids = left();
+  while (!pids.empty() && nowMs() - start < LEFT_MS) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    pids = left();
+  }
+  for (const int pid : pids) {
+    const std::string comm = testing_support::ReadFile("/proc/" + std::to_string(pid) + "/comm");
+    checker_.report("left-running", "process " + std::to_string(pid) + " (" + comm.substr(0, comm.find('\n')) +
+                                        ") still runs " + std::to_string(LEFT_MS) + " ms after Vornak ended; killed");
+    kill(pid, SIGKILL);
+  }
+}
+
+}  // namespace product
