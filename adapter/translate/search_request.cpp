@@ -325,6 +325,12 @@ void checkMoveTime() {
 }
 
 void handlePonderhit() {
+  // A ponderhit answers a go ponder: with none running (a late one, after stop) there is
+  // nothing to turn into a search, and a bestmove would answer a go never sent.
+  if (ts.searchState != SEARCH_PONDERING || !ts.searchActive) {
+    LogLine("ponderhit ignored, no go ponder is running.", "- ");
+    return;
+  }
   std::string text = "go";
   if (ts.savedMovesToGo >= 0) {
     text += " movestogo " + std::to_string(ts.savedMovesToGo.load());

@@ -221,12 +221,14 @@ TEST(Translation, PonderThenPonderhitCorrectsTheClock) {
 }
 
 TEST(Translation, StopInEachSearchState) {
-  // Idle: nothing at all.
+  // Idle: nothing at all, for a ponderhit either.
   {
     Session s("stop-idle", PLAIN);
     s.send("stop");
+    s.send("ponderhit");
     s.send("isready");
     EXPECT_EQ(s.run->readUntil("readyok", 3000), Lines{"readyok"});
+    EXPECT_TRUE(s.engineLines().empty());
   }
   // Thinking: "?" and the engine's answer.
   {
@@ -255,6 +257,12 @@ TEST(Translation, StopInEachSearchState) {
     s.send("go ponder wtime 60000 btime 60000");
     s.send("stop");
     EXPECT_EQ(s.gui("bestmove"), "bestmove b1a3");
+    // A ponderhit after the stop finds no search to turn into one.
+    s.engineLines();
+    s.send("ponderhit");
+    s.send("isready");
+    EXPECT_EQ(s.run->readUntil("readyok", 3000), Lines{"readyok"});
+    EXPECT_TRUE(s.engineLines().empty());
   }
 }
 

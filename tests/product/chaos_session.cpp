@@ -174,8 +174,11 @@ bool ChaosSession::start() {
     crashed_ = true;
     return false;
   }
-  checker_.onSent("uci", nowMs());
-  process_->send("uci");
+  // The log in the kept folder of a failed session shows the engine's side too.
+  for (const char* line : {"setoption name Logfile value true", "uci"}) {
+    checker_.onSent(line, nowMs());
+    process_->send(line);
+  }
   waitUntil([&] { return checker_.answeredUci() || !alive() || !checker_.violations().empty(); }, 31000);
   if (!checker_.answeredUci()) return false;
   checker_.onSent("isready", nowMs());
