@@ -1,5 +1,6 @@
 #include "adapter/uci/apply_option.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cctype>
 #include <climits>
@@ -44,14 +45,24 @@ int ChoiceValue(const BuiltInOption& o, const std::string& value) {
   return o.defaultNumber;
 }
 
+// A declared spin's range is its first and second field; a range left out (or backwards)
+// holds nothing back.
+int ClampToDeclared(int v, const ExtraOption& e) {
+  if (Trim(e.fieldA).empty() || Trim(e.fieldB).empty()) return v;
+  const int low = TextToInt(e.fieldA);
+  const int high = TextToInt(e.fieldB);
+  return low <= high ? std::clamp(v, low, high) : v;
+}
+
 // Keeps what the GUI sent for one of the adapter's own options, then lets it
 // take effect.
-void SetBuiltInOption(const BuiltInOption& o, const std::string& value) {
+void SetBuiltInOption(const BuiltInOption& o, const std::string& value, OptionSource source) {
   bool changed = false;
   switch (o.type) {
     case OPTION_SPIN:
     case OPTION_COMBO: {
-      const int v = o.type == OPTION_SPIN ? TextToInt(value) : ChoiceValue(o, value);
+      int v = o.type == OPTION_SPIN ? TextToInt(value) : ChoiceValue(o, value);
+      if (o.type == OPTION_SPIN && source == OptionSource::GUI) v = std::clamp(v, o.min, o.max);
       changed = (opt.*o.number).exchange(v) != v;
       break;
     }
@@ -76,12 +87,16 @@ void SetBuiltInOption(const BuiltInOption& o, const std::string& value) {
   if (o.effect != nullptr) o.effect(changed);
 }
 
-void EngineOptionStep(const std::string& name, const std::string& value) {
+void EngineOptionStep(const std::string& name, const std::string& value, OptionSource source) {
   const ExtraOption* e = FindExtraOption(name);
   if (e == nullptr) return;
   switch (e->kind) {
     case OPTION_SPIN:
-      if (!value.empty()) DeliverEngineCommand(FillPattern(e->command, TextToInt(value)));
+      if (!value.empty()) {
+        int v = TextToInt(value);
+        if (source == OptionSource::GUI) v = ClampToDeclared(v, *e);
+        DeliverEngineCommand(FillPattern(e->command, v));
+      }
       break;
     case OPTION_CHECK:
       if (!value.empty()) {
@@ -214,7 +229,7 @@ void DeliverEngineCommand(const std::string& command) {
   }
 }
 
-void ApplyOption(const std::string& line) {
+void ApplyOption(const std::string& line, OptionSource source) {
   const SetOptionLine s = ParseSetOption(line);
   if (!s.valid) return;
   // A button of the adapter's is pressed without a value, its other options
@@ -224,16 +239,16 @@ void ApplyOption(const std::string& line) {
     if (own != nullptr && own->type == OPTION_BUTTON) {
       own->effect(true);
     } else {
-      EngineOptionStep(s.name, "");
+      EngineOptionStep(s.name, "", source);
     }
     return;
   }
   if (s.value.empty()) return;
   const std::string value = s.value == EMPTY_TEXT ? std::string() : s.value;
   if (own != nullptr && own->type != OPTION_BUTTON) {
-    SetBuiltInOption(*own, value);
+    SetBuiltInOption(*own, value, source);
   } else {
-    EngineOptionStep(s.name, value);
+    EngineOptionStep(s.name, value, source);
   }
 }
 

@@ -6,7 +6,11 @@
 
 namespace adapter {
 
-void ApplyOption(const std::string& line);
+// Where a setoption line comes from. The GUI's spin values are held to the range announced
+// to it; a definition file may set any value, as its author knows the engine.
+enum class OptionSource { DEFINITION_FILE, GUI };
+
+void ApplyOption(const std::string& line, OptionSource source = OptionSource::DEFINITION_FILE);
 
 struct SetOptionLine {
   bool valid = false;     // a name was given

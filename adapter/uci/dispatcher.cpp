@@ -97,7 +97,7 @@ const Command LINE_COMMANDS[] = {
 
 // Commands recognised by their first word.
 const Command WORD_COMMANDS[] = {
-    {"setoption", [](const std::string& line) { ApplyOption(line); return true; }},
+    {"setoption", [](const std::string& line) { ApplyOption(line, OptionSource::GUI); return true; }},
     {"go", HandleGo},
     {"position", [](const std::string& line) { handlePosition(line); return true; }},
     {"ponderhit", [](const std::string&) { handlePonderhit(); return true; }},

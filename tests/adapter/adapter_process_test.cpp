@@ -296,7 +296,8 @@ TEST(AdapterProcess, OptionsBecomeEngineCommands) {
           "Setup=<readfile>|combo|none|openings|endgames\n"
           "Clear=clear|button\n"
           "Book=book|check|true|off|on\n"
-          "Tag=tag|string\n");
+          "Tag=tag|string\n"
+          "Depth=depth %i|spin|5|1|20\n");
   WriteFile(s.dir + "/endgames.txt", "; comment\n\n  egtb on  \nresign 0\n");
   AdapterRun run(s.dir, "");
   run.send("isready");
@@ -306,7 +307,10 @@ TEST(AdapterProcess, OptionsBecomeEngineCommands) {
                         "setoption name Book value false", "setoption name Tag value <empty>",
                         "setoption name hash value 16", "setoption name HASH value 16",
                         "setoption name Ponder value false", "setoption name Noise value -1",
-                        "setoption name Computer value true", "isready"}) {
+                        "setoption name Computer value true",
+                        // values beyond the announced range are held to it
+                        "setoption name Depth value 99", "setoption name Depth value 0",
+                        "setoption name Hash value -1", "setoption name Hash value 4096", "isready"}) {
     run.send(l);
   }
   ASSERT_FALSE(run.readUntil("readyok", 5000).empty());
@@ -318,7 +322,8 @@ TEST(AdapterProcess, OptionsBecomeEngineCommands) {
   const std::vector<std::string> after(at + 1, got.end());
   const std::vector<std::string> expected = {
       "style Risky", "level 3", "egtb on", "resign 0", "clear", "book off", "tag ",
-      "memory 16",   "hard",    "easy",    "nopost",   "computer", "quit"};
+      "memory 16",   "hard",    "easy",    "nopost",   "computer", "depth 20", "depth 1",
+      "memory 0",    "memory 256", "quit"};
   EXPECT_EQ(after, expected);
 }
 

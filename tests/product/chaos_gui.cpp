@@ -118,7 +118,7 @@ class RandomGui {
 
   // The next game position: the game goes on, is taken back, or another one starts.
   std::string randomPosition() {
-    const int kind = base_.empty() ? 2 : between(0, 9);
+    const int kind = base_.empty() ? 9 : between(0, 9);
     if (kind < 5) {
       playRandom(between(1, 2));
     } else if (kind < 7 && !moves_.empty()) {
