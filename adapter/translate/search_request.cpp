@@ -164,6 +164,15 @@ TimeControlResult SendTimeControl(const GoRequest& r, bool newGame, bool whiteTo
   return TC_DONE;
 }
 
+// Whether the side to move in the game has a legal move. Caller holds ts.lock.
+bool HasLegalMove(const GameRecord& game) {
+  Board b;
+  game.replay(b);
+  MoveList legal;
+  MoveGenerator::generateLegal(b, legal);
+  return legal.count > 0;
+}
+
 }  // namespace
 
 void sendDepth(int depth) {
@@ -246,6 +255,20 @@ void handleGo(const std::string& line, bool fromPonderhit) {
     limitMoveTime = r.movetime;
 
     if (!fromPonderhit) SendToGui("info depth 1 score cp 1");
+
+    // Mate or stalemate on the board: the answer is the null move, whatever the engine would
+    // make of the position (some engines answer only long after stop, some never). An
+    // infinite search holds it for stop, as a go ponder does.
+    if (!r.ponder && !HasLegalMove(ts.RequestedGame)) {
+      if (r.infinite) {
+        ts.searchActive = true;
+        ts.searchState = SEARCH_PONDERING;
+        return;
+      }
+      held.unlock();
+      emitOwnBestmove();
+      return;
+    }
 
     if (r.ponder) {
       if (ts.opponentTime > 0) {

@@ -266,36 +266,42 @@ TEST(Translation, StopInEachSearchState) {
   }
 }
 
-// With no legal move the adapter answers UCI's null move, whatever the kind of
-// search and however it ends: a result from the engine, stop, or a move the
-// engine cannot make there (every script answers "?" with a2a3).
+// With no legal move the adapter answers UCI's null move itself, whatever the kind of search:
+// at once, or at stop for a search that waits for it. The engine is not asked (some answer
+// only long after stop, some never).
 TEST(Translation, NoLegalMoveAnswersTheNullMove) {
   const std::string mate = "position fen 7k/6Q1/6K1/8/8/8/8/8 b - - 0 1";
   const std::string stalemate = "position fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1";
   struct Case {
     std::string position;
     const char* go;
-    const char* reply;  // the engine's answer to go or analyze, if any
-    bool stop;
+    bool waitsForStop;
   };
   const Case cases[] = {
-      {mate, "go wtime 60000 btime 60000", "on go: 1-0 {White mates}\n", false},
-      {stalemate, "go depth 5", "on go: 1/2-1/2 {Stalemate}\n", false},
-      {mate, "go movetime 300", "", false},
-      {mate, "go infinite", "on analyze: 1-0 {White mates}\n", true},
-      {stalemate, "go ponder wtime 60000 btime 60000", "", true},
-      {stalemate, "go nodes 5000", "", true},
+      {mate, "go wtime 60000 btime 60000", false},
+      {stalemate, "go depth 5", false},
+      {mate, "go movetime 300", false},
+      {stalemate, "go nodes 5000", false},
+      {"position startpos moves f2f3 e7e5 g2g4 d8h4", "go mate 2", false},
+      {mate, "go infinite", true},
+      {stalemate, "go ponder wtime 60000 btime 60000", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.position + " / " + c.go);
-    Session s("no-legal-move", std::string(PLAIN) + c.reply);
+    Session s("no-legal-move", PLAIN);
     s.send(c.position);
     s.send(c.go);
-    if (c.stop) {
-      s.engineLines();
+    if (c.waitsForStop) {
+      s.send("isready");
+      const Lines before = s.run->readUntil("readyok", 5000);
+      ASSERT_FALSE(before.empty());
+      for (const std::string& l : before) EXPECT_NE(l.rfind("bestmove", 0), 0u) << l;
       s.send("stop");
     }
     EXPECT_EQ(s.gui("bestmove"), "bestmove 0000");
+    const Lines sent = s.engineLines();
+    EXPECT_EQ(std::find(sent.begin(), sent.end(), "go"), sent.end());
+    EXPECT_EQ(std::find(sent.begin(), sent.end(), "analyze"), sent.end());
   }
 }
 

@@ -138,7 +138,14 @@ bool UciChecker::overdue(long long nowMs) const {
 }
 
 void UciChecker::note(const std::string& text, long long nowMs) {
-  context_.push_back(std::to_string(nowMs) + " " + text);
+  // A run of analysis keeps its first line and its latest, so the commands stay in view.
+  auto isInfo = [](const std::string& entry) { return entry.find(" < info ") != std::string::npos; };
+  const std::string entry = std::to_string(nowMs) + " " + text;
+  if (isInfo(entry) && context_.size() >= 2 && isInfo(context_.back()) && isInfo(context_[context_.size() - 2])) {
+    context_.back() = entry;
+    return;
+  }
+  context_.push_back(entry);
   if (context_.size() > CONTEXT_LINES) context_.pop_front();
 }
 
@@ -167,6 +174,8 @@ void UciChecker::onSent(const std::string& command, long long nowMs) {
     onStop(nowMs);
   } else if (word == "ponderhit") {
     onPonderhit(nowMs);
+  } else if (word == "setoption") {
+    onSetoption(command);
   } else if (word == "quit") {
     // What was owed is no longer owed: a GUI that quits reads no more.
     quitSent_ = true;
@@ -345,6 +354,17 @@ void UciChecker::onOption(const std::string& line) {
     violation("malformed-line", "option line without a name or a known type: \"" + line + "\"");
   else
     options_.push_back(o);
+}
+
+void UciChecker::onSetoption(const std::string& line) {
+  const std::size_t name = line.find(" name "), value = line.rfind(" value ");
+  if (name == std::string::npos || value == std::string::npos || value < name) return;
+  const std::string optionName = line.substr(name + 6, value - name - 6);
+  const std::string text = line.substr(value + 7);
+  if (!isInteger(text, true)) return;
+  for (const AnnouncedOption& o : options_)
+    if (o.name == optionName && o.type == "spin" && (std::stoll(text) < o.min || std::stoll(text) > o.max))
+      outOfRange_.push_back(line);
 }
 
 void UciChecker::onInfo(const std::string& line) {

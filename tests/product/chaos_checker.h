@@ -65,6 +65,8 @@ class UciChecker {
   const adapter::Board& board() const { return board_; }
   bool positionValid() const { return positionValid_; }
   const std::vector<AnnouncedOption>& options() const { return options_; }
+  // "setoption" lines that gave a spin option a number outside its range.
+  const std::vector<std::string>& outOfRange() const { return outOfRange_; }
   const std::vector<Violation>& violations() const { return violations_; }
   int commands() const { return commands_; }
   int searchCount() const { return searchCount_; }
@@ -97,6 +99,7 @@ class UciChecker {
   void onBestmove(const std::string& line, long long nowMs);
   void onInfo(const std::string& line);
   void onOption(const std::string& line);
+  void onSetoption(const std::string& line);
   std::string dueText(const Search& s, long long nowMs) const;
 
   CheckerLimits limits_;
@@ -119,6 +122,7 @@ class UciChecker {
   int commands_ = 0;
   int searchCount_ = 0;
   std::vector<AnnouncedOption> options_;
+  std::vector<std::string> outOfRange_;
   std::vector<Violation> violations_;
   std::deque<std::string> context_;
 };

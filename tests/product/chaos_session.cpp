@@ -3,6 +3,8 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <cctype>
+#include <iterator>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "harness.h"
 #include "support/temp_folder.h"
 
 namespace product {
@@ -213,6 +216,32 @@ void ChaosSession::finish() {
   if (ended && status != 0 && !crashed_)
     checker_.report("bad-exit", "Vornak ends with status " + std::to_string(status) + " after quit");
   checkProcessesGone();
+  checkOptionsKept();
+}
+
+void ChaosSession::checkOptionsKept() {
+  // Vornak's log shows what the engine was told after each out-of-range value.
+  const std::vector<std::string> log = testing_support::ReadLines(dir_ + "/Vornak.log");
+  for (const std::string& setoption : checker_.outOfRange()) {
+    const std::string value = setoption.substr(setoption.rfind(' ') + 1);
+    auto at = std::find_if(log.begin(), log.end(), [&](const std::string& l) {
+      return l.size() >= setoption.size() && l.compare(l.size() - setoption.size(), std::string::npos, setoption) == 0;
+    });
+    if (at == log.end()) continue;
+    for (++at; at != log.end() && at->find(" C> ") == std::string::npos; ++at) {
+      const std::size_t sent = at->find(" S< ");
+      if (sent == std::string::npos) continue;
+      for (std::size_t p = at->find(value, sent); p != std::string::npos; p = at->find(value, p + 1)) {
+        const bool digitBefore = p > 0 && std::isdigit(static_cast<unsigned char>((*at)[p - 1]));
+        const std::size_t after = p + value.size();
+        const bool digitAfter = after < at->size() && std::isdigit(static_cast<unsigned char>((*at)[after]));
+        if (digitBefore || digitAfter) continue;
+        checker_.report("option-out-of-range", "\"" + setoption + "\" reaches the engine: \"" + at->substr(sent + 4) + "\"");
+        at = std::prev(log.end());
+        break;
+      }
+    }
+  }
 }
 
 void ChaosSession::checkProcessesGone() {

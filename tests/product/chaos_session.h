@@ -47,6 +47,7 @@ class ChaosSession {
   void pump(int ms);
   void sample();
   void checkProcessesGone();
+  void checkOptionsKept();
 
   std::string dir_;
   UciChecker checker_;
