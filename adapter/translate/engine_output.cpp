@@ -95,6 +95,16 @@ bool GameOverByRule(const GameRecord& game) {
          std::count(seen.begin(), seen.end(), seen.back()) >= 3;
 }
 
+// Every bestmove goes out here: at once, or after stop when the search was a go infinite.
+// Caller holds ts.lock.
+void SendBestmove(const std::string& line) {
+  if (ts.holdForStop) {
+    ts.heldBestmove = line;
+  } else {
+    SendToGui(line);
+  }
+}
+
 // The adapter's own answer: the engine's first variation move, else its
 // second, else the first legal move; within the GUI's searchmoves when any
 // of them is legal. With no legal move it is UCI's null move, which GUIs
@@ -121,7 +131,7 @@ void EmitOwnBestmoveLocked() {
                                                           : allowed.moves[0];
     answer = "bestmove " + writeCoordinateMove(m);
   }
-  SendToGui(answer);
+  SendBestmove(answer);
   ts.searchState = SEARCH_IDLE;
 }
 
@@ -211,7 +221,7 @@ void RuleMove(const std::string& line, const std::vector<std::string>& t) {
       }
     }
   }
-  SendToGui(output);
+  SendBestmove(output);
   resetThinking(false);
   if (opt.SimulateHint && ts.ponderKnown) {
     ts.hintMove = ts.ponderMove;
@@ -430,6 +440,15 @@ bool translateEngineLine(const std::string& raw, void*) {
     RuleThinking(thinking);
   }
   return true;
+}
+
+bool releaseHeldBestmove() {
+  std::lock_guard<std::mutex> g(ts.lock);
+  const bool held = !ts.heldBestmove.empty();
+  if (held) SendToGui(ts.heldBestmove);
+  ts.heldBestmove.clear();
+  ts.holdForStop = false;
+  return held;
 }
 
 void emitOwnBestmove() {

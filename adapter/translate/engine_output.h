@@ -14,6 +14,10 @@ bool translateEngineLine(const std::string& line, void* context);
 // Answers for the engine when it cannot be made to move.
 void emitOwnBestmove();
 
+// Ends the wait of a go infinite for stop: sends the answer that came before it, if one did
+// (true), else lets the bestmove that follows go out at once (false).
+bool releaseHeldBestmove();
+
 // "post" or "nopost" by the Noise option; only while an engine runs.
 void sendPostMode();
 

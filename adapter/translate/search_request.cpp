@@ -228,6 +228,10 @@ void RecordSearchMoves(const GoRequest& r) {
 
 void handleGo(const std::string& line, bool fromPonderhit) {
   std::unique_lock<std::mutex> held(ts.lock);
+  // A go infinite the GUI never stopped still gets its one answer, before this go's.
+  if (!ts.heldBestmove.empty()) SendToGui(ts.heldBestmove);
+  ts.heldBestmove.clear();
+  ts.holdForStop = ParseGo(line).infinite;
   // Failsafe restarts the engine's game and runs the request again, as if
   // the GUI had sent it.
   for (bool again = false;; fromPonderhit = false, again = true) {

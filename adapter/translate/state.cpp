@@ -28,6 +28,8 @@ void ResetTranslationState() {
   ts.ponderMove.clear();
   ts.searchMoves.clear();
   ts.sentMoveTexts.clear();
+  ts.holdForStop = false;
+  ts.heldBestmove.clear();
   ts.lastLevel = TimeControl{};
   ts.searchState = SEARCH_IDLE;
   ts.searchActive = false;

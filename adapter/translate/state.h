@@ -62,6 +62,10 @@ struct TranslationState {
   // The moves sent by the last go, as the engine saw them: an engine that
   // refuses one names it.
   std::vector<std::string> sentMoveTexts;
+  // A go infinite is answered only after stop: an answer that comes before
+  // (the engine moved or claimed a result) waits here.
+  bool holdForStop = false;
+  std::string heldBestmove;
 
   std::atomic<int> searchState{SEARCH_IDLE};
   std::atomic<bool> searchActive{false};

@@ -59,6 +59,7 @@ bool HandleQuit() {
 
 bool HandleStop() {
   ts.statusRequests = 0;
+  if (releaseHeldBestmove()) return true;
   switch (ts.searchState) {
     case SEARCH_THINKING:
       SendToEngine("?");

@@ -305,6 +305,41 @@ TEST(Translation, NoLegalMoveAnswersTheNullMove) {
   }
 }
 
+// A go infinite gets its bestmove only after stop, also from an engine that searches it as
+// an ordinary search and moves or claims a draw on its own; a new go without stop gets the
+// held answer first.
+TEST(Translation, AGoInfiniteIsAnsweredOnlyAfterStop) {
+  struct Case {
+    const char* reply;
+    const char* best;
+  };
+  const Case cases[] = {
+      {"move d2d4", "bestmove d2d4"},
+      {"1/2-1/2 {Draw by repetition}", "bestmove b1a3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reply);
+    Session s("infinite-held", std::string(PLAIN) + "on go: " + c.reply + "\n", "Analyze=false\n");
+    s.send("position startpos");
+    s.send("go infinite");
+    s.engineLines();
+    s.send("isready");
+    const Lines before = s.run->readUntil("readyok", 5000);
+    ASSERT_FALSE(before.empty());
+    for (const std::string& l : before) EXPECT_NE(l.rfind("bestmove", 0), 0u) << l;
+    s.send("stop");
+    EXPECT_EQ(s.gui("bestmove"), c.best);
+    EXPECT_TRUE(s.engineLines().empty());  // nothing to stop
+  }
+  Session s("infinite-unstopped", std::string(PLAIN) + "on go: move d2d4\n", "Analyze=false\n");
+  s.send("position startpos");
+  s.send("go infinite");
+  s.engineLines();
+  s.send("position startpos moves d2d4 d7d5");
+  s.send("go wtime 60000 btime 60000");
+  EXPECT_EQ(s.gui("bestmove"), "bestmove d2d4");
+}
+
 TEST(Translation, EngineMovesOldFormatAndDiscards) {
   Session s("moves", std::string(PLAIN) + "on e2e4: 1. ... e7e5\n");
   s.send("position startpos moves e2e4");
