@@ -354,6 +354,12 @@ void RuleThinking(const ThinkingLine& line) {
   int expected = SEARCH_IDLE;
   ts.searchState.compare_exchange_strong(expected, SEARCH_PONDERING);
   const int state = ts.searchState;
+  // Pondering on a position the GUI does not ponder (another game, another reply): its lines
+  // would show the GUI another game's scores and moves.
+  if (state == SEARCH_PONDERING && !ts.ponderKnown) {
+    LogLine("Thinking line dropped, the engine ponders another position.", "- ");
+    return;
+  }
   Board& board = ts.translationBoard;
   ts.EngineGame.replay(board);
 

@@ -26,6 +26,7 @@ constexpr int INFINITE_CLOCK_MS = 8640000;  // 144 minutes
 constexpr int DRIFT_ALLOWED_MS = 20000;
 constexpr std::uint32_t MOVE_TIME_TICK_MS = 5;
 constexpr int MOVE_TIME_RESERVE_MS = 20;
+constexpr int CLOCK_GUARD_MS = 250;
 
 template <typename... Args>
 std::string Format(const char* pattern, Args... args) {
@@ -164,6 +165,23 @@ TimeControlResult SendTimeControl(const GoRequest& r, bool newGame, bool whiteTo
   return TC_DONE;
 }
 
+// How long a search by the clock may run before the adapter asks for the move: all of the
+// clock but a tenth, at most CLOCK_GUARD_MS, for the answer to arrive in time. A backstop:
+// an engine that keeps its clock never comes near it.
+int ClockGuardMs(int ownTimeMs) { return std::max(1, ownTimeMs - std::min(ownTimeMs / 10, CLOCK_GUARD_MS)); }
+
+// Whether the GUI ponders the position the engine ponders on its own: the engine's game and
+// then the reply the adapter vouched for with its bestmove. Caller holds ts.lock.
+bool PondersTheEnginesGuess() {
+  const int k = ts.EngineGame.moveCount();
+  if (ts.ponderMove.empty() || ts.RequestedGame.moveCount() != k + 1) return false;
+  if (ts.RequestedGame.start.compare(ts.EngineGame.start) != 0) return false;
+  for (int i = 0; i < k; ++i) {
+    if (!ts.RequestedGame.moves[i].sameMove(ts.EngineGame.moves[i])) return false;
+  }
+  return ts.RequestedGame.moves[k].sameMove(ts.ponderMove);
+}
+
 // Whether the side to move in the game has a legal move. Caller holds ts.lock.
 bool HasLegalMove(const GameRecord& game) {
   Board b;
@@ -281,6 +299,8 @@ void handleGo(const std::string& line, bool fromPonderhit) {
         ts.ponderClock.halt(0);
       }
       ts.searchActive = true;
+      // The engine's own pondering is this search's output only where the GUI ponders too.
+      ts.ponderKnown = ts.ponderKnown && PondersTheEnginesGuess();
       ts.savedMovesToGo = r.movestogo;
       ts.savedWinc = r.winc;
       ts.savedBinc = r.binc;
@@ -331,8 +351,12 @@ void handleGo(const std::string& line, bool fromPonderhit) {
         SendToEngine("go");
       }
     }
-    if (state == SEARCH_THINKING && r.movetime > 0) {
-      ts.moveTimeLimit = r.movetime;
+    // The adapter keeps the GUI's move time itself, since "st" is whole seconds, and stops a
+    // search by the clock before the clock runs out, whatever the engine makes of its own
+    // (an engine may keep an earlier "st", or read the clock wrongly).
+    const int watched = r.movetime > 0 ? r.movetime : clockSearch ? ClockGuardMs(ts.ownTime) : -1;
+    if (state == SEARCH_THINKING && watched > 0) {
+      ts.moveTimeLimit = watched;
       MoveTimeWatch.start(MOVE_TIME_TICK_MS, 0);
     }
     return;

@@ -340,6 +340,44 @@ TEST(Translation, AGoInfiniteIsAnsweredOnlyAfterStop) {
   EXPECT_EQ(s.gui("bestmove"), "bestmove d2d4");
 }
 
+// The engine ponders its expected reply on its own; its lines are output of a go ponder
+// only when the GUI ponders that same reply, never of another position.
+TEST(Translation, PonderOutputOnlyForThePositionTheGuiPonders) {
+  const char* script =
+      "on go: 3 10 5 100 e2e4 e7e5\n"
+      "on go: move e2e4\n"
+      "on go: @sleep 600\n"
+      "on go: 4 20 10 200 g1f3 b8c6\n";
+  for (const char* reply : {"e7e5", "c7c5"}) {
+    SCOPED_TRACE(reply);
+    Session s("ponder-output", std::string(PLAIN) + script);
+    s.send("position startpos");
+    s.send("go wtime 60000 btime 60000");
+    EXPECT_EQ(s.gui("bestmove"), "bestmove e2e4 ponder e7e5");
+    s.send(std::string("position startpos moves e2e4 ") + reply);
+    s.send("go ponder wtime 60000 btime 60000");
+    std::this_thread::sleep_for(std::chrono::milliseconds(900));
+    s.send("stop");
+    const Lines lines = s.run->readUntil("bestmove b1a3", 5000);
+    ASSERT_FALSE(lines.empty());
+    const bool shown = std::any_of(lines.begin(), lines.end(),
+                                   [](const std::string& l) { return l.rfind("info depth 4", 0) == 0; });
+    EXPECT_EQ(shown, std::string(reply) == "e7e5");
+  }
+}
+
+// A search by the clock ends before the GUI's clock does, whatever the engine makes of its
+// own: the adapter asks for the move in time.
+TEST(Translation, AClockSearchEndsBeforeTheClock) {
+  Session s("clock-guard", PLAIN);
+  s.send("position startpos");
+  const auto start = std::chrono::steady_clock::now();
+  s.send("go wtime 2000 btime 2000");
+  EXPECT_EQ(s.gui("bestmove"), "bestmove a2a3");
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2000));
+  EXPECT_EQ(s.engineLines().back(), "?");
+}
+
 TEST(Translation, EngineMovesOldFormatAndDiscards) {
   Session s("moves", std::string(PLAIN) + "on e2e4: 1. ... e7e5\n");
   s.send("position startpos moves e2e4");
