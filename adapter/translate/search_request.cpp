@@ -27,6 +27,7 @@ constexpr int DRIFT_ALLOWED_MS = 20000;
 constexpr std::uint32_t MOVE_TIME_TICK_MS = 5;
 constexpr int MOVE_TIME_RESERVE_MS = 20;
 constexpr int CLOCK_GUARD_MS = 250;
+constexpr int UNLIMITED_SEARCH_MS = 10000;
 
 template <typename... Args>
 std::string Format(const char* pattern, Args... args) {
@@ -78,6 +79,7 @@ GoRequest ParseGo(const std::string& line) {
     } else if (w == "infinite") {
       r.infinite = true;
     } else if (w == "nodes" || w == "mate") {
+      // xboard has no word for either: the search only needs a bound (see handleGo).
       if (i + 1 < t.size()) ++i;
     } else {
       int* field = w == "wtime"       ? &r.wtime
@@ -255,7 +257,7 @@ void handleGo(const std::string& line, bool fromPonderhit) {
   for (bool again = false;; fromPonderhit = false, again = true) {
     ts.searchActive = false;
     ts.moveTimeLimit = -1;
-    const GoRequest r = ParseGo(line);
+    GoRequest r = ParseGo(line);
     // A ponderhit's rebuilt line keeps the restriction of the go ponder.
     if (!fromPonderhit && !again) RecordSearchMoves(r);
     const int n = ts.RequestedGame.moveCount();
@@ -263,6 +265,12 @@ void handleGo(const std::string& line, bool fromPonderhit) {
     const bool whiteToMove = whiteStarts == (n % 2 == 0);
     ts.ownTime = whiteToMove ? r.wtime : r.btime;
     ts.opponentTime = whiteToMove ? r.btime : r.wtime;
+    // A search with no clock, move time or depth (go nodes, go mate, a bare go) gets a move
+    // time: xboard cannot say nodes or mates, and a day-long search would never answer. An
+    // engine that reads no input while searching keeps it by its own "st".
+    if (ts.ownTime < 0 && r.movetime <= 0 && r.depth <= 0 && !r.infinite && !r.ponder) {
+      r.movetime = UNLIMITED_SEARCH_MS;
+    }
     ts.statusRequests = opt.ShowThinkingMove ? 1 : 0;
     const bool clockSearch = ts.ownTime >= 0 && r.movetime <= 0 && r.depth <= 0 && !r.infinite;
 

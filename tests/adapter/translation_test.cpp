@@ -167,8 +167,10 @@ TEST(Translation, SearchLimits) {
   const Case cases[] = {
       {"searchmoves", "", "position startpos", {"go searchmoves e2e4 wtime 1000"},
        {"level 0 0:01 0", "time 100", "white", "go"}},
+      // Nodes and mates have no xboard word: a move time bounds them.
       {"nodes", "", "position startpos", {"go nodes 5000"},
-       {"force", "new", "post", "hard", "level 0 1440 0", "white", "go"}},
+       {"force", "new", "post", "hard", "level 0 1440 0", "st 10", "white", "go"}},
+      {"mate", "", "position startpos", {"go mate 3"}, {"level 0 1440 0", "st 10", "white", "go"}},
       {"depth-then-none", "", "position startpos", {"go depth 5", "go wtime 60000 btime 60000"},
        {"level 0 1 0", "time 6000", "otim 6000", "sd 99", "white", "go"}},
       // No clock after a clock or a move time: the day-long level again, or the engine's own
