@@ -14,6 +14,7 @@ BusyThreadPool busyPool;
 namespace {
 
 constexpr std::uint32_t QUIT_WAIT_MS = 5000;
+constexpr std::uint32_t CLOSED_INPUT_WAIT_MS = 2000;
 
 }  // namespace
 
@@ -27,10 +28,15 @@ int EngineProcess::start(const std::string& commandLine) {
   return child.pid;
 }
 
+// An engine that has not ended after "quit" (one busy in a search that reads no input, or one
+// that hangs) would run on with nobody left to end it, and keep the adapter waiting for its
+// output to close. Without TERMINATEHARD it first gets its input closed, which ends most
+// engines once they read again, and a last grace period; then it is killed either way.
 void EngineProcess::stop(bool terminateHard) {
   const int pid = pid_;
-  if (pid != 0) {
-    if (!WaitProcess(pid, QUIT_WAIT_MS) && terminateHard) KillProcess(pid);
+  if (pid != 0 && !WaitProcess(pid, QUIT_WAIT_MS)) {
+    if (!terminateHard) DetachEngineInput();
+    if (terminateHard || !WaitProcess(pid, CLOSED_INPUT_WAIT_MS)) KillProcess(pid);
   }
   DetachEngineInput();
   pid_ = 0;

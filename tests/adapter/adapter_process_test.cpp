@@ -226,7 +226,10 @@ TEST(AdapterProcess, DelaySpacesEngineCommands) {
   EXPECT_LT(last - first, 100);
 }
 
-TEST(AdapterProcess, TerminateHardKillsAnEngineThatIgnoresQuit) {
+// An engine that ignores "quit" is ended either way, so that neither it nor the adapter
+// waiting for its output outlives the GUI's quit: at once after the 5 s wait with
+// TERMINATEHARD, else after its input is closed and 2 s more (this one ignores that too).
+TEST(AdapterProcess, AnEngineThatIgnoresQuitIsEnded) {
   for (const bool hard : {true, false}) {
     SCOPED_TRACE(hard ? "TERMINATEHARD" : "soft");
     EngineFolder s(hard ? "hard" : "soft", std::string(FEATURES) + "ignore quit\n",
@@ -237,19 +240,9 @@ TEST(AdapterProcess, TerminateHardKillsAnEngineThatIgnoresQuit) {
     const int engine = RecordedPid(s.record);
     ASSERT_GT(engine, 0);
     run.send("quit");
-    if (hard) {
-      ASSERT_TRUE(run.waitExit(9000));
-      EXPECT_FALSE(ProcessRunning(engine));
-    } else {
-      // The adapter goes on after its 5 s wait and leaves the engine alone;
-      // a second "quit" finds no engine and ends the wait loop.
-      EXPECT_FALSE(run.waitExit(6500));
-      EXPECT_TRUE(ProcessRunning(engine));
-      run.send("quit");
-      EXPECT_TRUE(run.waitExit(3000));
-      EXPECT_TRUE(Contains(Bodies(s.log()), "-- Waitloop failed."));
-      KillHard(engine);
-    }
+    ASSERT_TRUE(run.waitExit(hard ? 9000 : 11000));
+    EXPECT_FALSE(ProcessRunning(engine));
+    if (ProcessRunning(engine)) KillHard(engine);
   }
 }
 
