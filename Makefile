@@ -5,7 +5,7 @@ TSAN_DIR  ?= build-tsan
 JOBS      ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_GEN := -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
 
-.PHONY: all build run test deps sanitize tsan fuzz fuzz-build fuzz-keep bench soak games install package clean \
+.PHONY: all build run test deps sanitize tsan fuzz fuzz-build fuzz-keep bench soak games chaos install package clean \
         windows windows-zip windows-test windows-deps
 
 all: build
@@ -113,6 +113,20 @@ fuzz-keep: fuzz-build
 	  done; \
 	  echo "$$name: $$before seeds, now $$(ls $$seeds | wc -l) ($$(du -sb $$seeds | cut -f1) bytes)"; \
 	done
+
+# A random UCI GUI against Vornak with each definition file (Vornak.eng starts Zelvik), for
+# CHAOS_MINUTES each from CHAOS_SEED: every rule of the protocol checked on every line; a
+# failing session is kept as a script, with its shrunk version, in $(BUILD)/chaos/ENGINE/.
+CHAOS_MINUTES ?= 2
+CHAOS_SEED    ?= 1
+CHAOS_ENGINES ?= Vornak.eng engines/fairymax.eng engines/gnuchess.eng engines/phalanx.eng \
+                 engines/sjeng.eng engines/hoichess.eng
+chaos: deps build
+	@status=0; for e in $(CHAOS_ENGINES); do \
+	  echo "== $$e"; \
+	  $(BUILD)/tests/product/chaos_uci --seed $(CHAOS_SEED) --minutes $(CHAOS_MINUTES) --definition $$e \
+	    --out $(CURDIR)/$(BUILD)/chaos/$$(basename $$e .eng) $(BUILD)/run || status=1; \
+	done; exit $$status
 
 clean:
 	rm -rf $(BUILD) $(ASAN_DIR) $(TSAN_DIR) $(FUZZ_DIR) $(WIN_DIR)
