@@ -462,6 +462,14 @@ void emitOwnBestmove() {
   EmitOwnBestmoveLocked();
 }
 
+bool answerForThinkingEngine() {
+  std::lock_guard<std::mutex> g(ts.lock);
+  if (ts.searchState != SEARCH_THINKING) return false;
+  ts.engineMayBeThinking = true;
+  EmitOwnBestmoveLocked();
+  return true;
+}
+
 void sendPostMode() {
   if (!EngineRunning()) return;
   SendToEngine(opt.Noise < 0 ? "nopost" : "post");

@@ -13,6 +13,9 @@ bool translateEngineLine(const std::string& line, void* context);
 
 // Answers for the engine when it cannot be made to move.
 void emitOwnBestmove();
+// The same for a search that still runs, which the engine may go on with: false when its
+// move came first.
+bool answerForThinkingEngine();
 
 // Ends the wait of a go infinite for stop: sends the answer that came before it, if one did
 // (true), else lets the bestmove that follows go out at once (false).

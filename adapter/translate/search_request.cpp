@@ -27,6 +27,7 @@ constexpr int DRIFT_ALLOWED_MS = 20000;
 constexpr std::uint32_t MOVE_TIME_TICK_MS = 5;
 constexpr int MOVE_TIME_RESERVE_MS = 20;
 constexpr int CLOCK_GUARD_MS = 250;
+constexpr int MOVE_TIME_GRACE_MS = 250;  // past a move time, a GUI waits a little
 constexpr int UNLIMITED_SEARCH_MS = 10000;
 
 template <typename... Args>
@@ -167,10 +168,10 @@ TimeControlResult SendTimeControl(const GoRequest& r, bool newGame, bool whiteTo
   return TC_DONE;
 }
 
-// How long a search by the clock may run before the adapter asks for the move: all of the
-// clock but a tenth, at most CLOCK_GUARD_MS, for the answer to arrive in time. A backstop:
-// an engine that keeps its clock never comes near it.
-int ClockGuardMs(int ownTimeMs) { return std::max(1, ownTimeMs - std::min(ownTimeMs / 10, CLOCK_GUARD_MS)); }
+// What a search by the clock leaves of the clock when the adapter asks for the move: a
+// tenth, at most CLOCK_GUARD_MS, for the answer to arrive in time. A backstop: an engine that
+// keeps its clock never comes near it.
+int ClockGuardMs(int ownTimeMs) { return std::min(ownTimeMs / 10, CLOCK_GUARD_MS); }
 
 // Whether the GUI ponders the position the engine ponders on its own: the engine's game and
 // then the reply the adapter vouched for with its bestmove. Caller holds ts.lock.
@@ -257,6 +258,7 @@ void handleGo(const std::string& line, bool fromPonderhit) {
   for (bool again = false;; fromPonderhit = false, again = true) {
     ts.searchActive = false;
     ts.moveTimeLimit = -1;
+    ts.answerByMs = -1;
     GoRequest r = ParseGo(line);
     // A ponderhit's rebuilt line keeps the restriction of the go ponder.
     if (!fromPonderhit && !again) RecordSearchMoves(r);
@@ -362,9 +364,10 @@ void handleGo(const std::string& line, bool fromPonderhit) {
     // The adapter keeps the GUI's move time itself, since "st" is whole seconds, and stops a
     // search by the clock before the clock runs out, whatever the engine makes of its own
     // (an engine may keep an earlier "st", or read the clock wrongly).
-    const int watched = r.movetime > 0 ? r.movetime : clockSearch ? ClockGuardMs(ts.ownTime) : -1;
-    if (state == SEARCH_THINKING && watched > 0) {
-      ts.moveTimeLimit = watched;
+    if (state == SEARCH_THINKING && (r.movetime > 0 || clockSearch)) {
+      const int guard = clockSearch ? ClockGuardMs(ts.ownTime) : 0;
+      ts.moveTimeLimit = r.movetime > 0 ? r.movetime : ts.ownTime - guard;
+      ts.answerByMs = r.movetime > 0 ? r.movetime + MOVE_TIME_GRACE_MS : ts.ownTime - guard / 2;
       MoveTimeWatch.start(MOVE_TIME_TICK_MS, 0);
     }
     return;
@@ -372,15 +375,25 @@ void handleGo(const std::string& line, bool fromPonderhit) {
 }
 
 void checkMoveTime() {
+  if (ts.searchState != SEARCH_THINKING) return;
+  const long long elapsed = ts.engineClock.timer.elapsed();
   const int limit = ts.moveTimeLimit;
-  if (limit <= 0 || ts.searchState != SEARCH_THINKING) return;
-  // A little early, for the engine's answer to reach the GUI within its time.
-  const int reserve = std::min(MOVE_TIME_RESERVE_MS, limit / 4);
-  if (static_cast<long long>(ts.engineClock.timer.elapsed()) < limit - reserve) return;
-  std::unique_lock<std::mutex> held(ts.lock, std::try_to_lock);
-  if (!held.owns_lock() || ts.moveTimeLimit != limit || ts.searchState != SEARCH_THINKING) return;
-  ts.moveTimeLimit = -1;
-  SendToEngine("?");
+  if (limit > 0) {
+    // A little early, for the engine's answer to reach the GUI within its time.
+    const int reserve = std::min(MOVE_TIME_RESERVE_MS, limit / 4);
+    if (elapsed < limit - reserve) return;
+    std::unique_lock<std::mutex> held(ts.lock, std::try_to_lock);
+    if (!held.owns_lock() || ts.moveTimeLimit != limit || ts.searchState != SEARCH_THINKING) return;
+    ts.moveTimeLimit = -1;
+    SendToEngine("?");
+    return;
+  }
+  // "?" unanswered: an engine that reads no input while it searches. The GUI gets the
+  // adapter's move in its time; the engine's own comes later and is dropped.
+  const int answerBy = ts.answerByMs;
+  if (answerBy <= 0 || elapsed < answerBy) return;
+  if (ts.answerByMs.exchange(-1) != answerBy) return;
+  if (answerForThinkingEngine()) LogLine("No answer to \"?\": the adapter answered.", "- ");
 }
 
 void handlePonderhit() {

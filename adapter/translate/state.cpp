@@ -52,6 +52,7 @@ void ResetTranslationState() {
   ts.savedBinc = -1;
   ts.savedMoveTime = -1;
   ts.moveTimeLimit = -1;
+  ts.answerByMs = -1;
   ts.limitInForce = false;
   ts.requestedDepth = -1;
   ts.engineClock.halt(0);

@@ -98,6 +98,9 @@ struct TranslationState {
   // The GUI's move time of the running search; the adapter sends "?" when it
   // is up, since the engine's "st" is in whole seconds. -1 none.
   std::atomic<int> moveTimeLimit{-1};
+  // Past this many ms of the search with "?" unanswered (an engine that reads no input while
+  // it searches), the adapter answers itself, in the GUI's time. -1 none.
+  std::atomic<int> answerByMs{-1};
   // An earlier go sent "st" or "sd", or no clocks: the next go with clocks
   // sends its time control again.
   std::atomic<bool> limitInForce{false};

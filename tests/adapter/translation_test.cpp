@@ -369,15 +369,34 @@ TEST(Translation, PonderOutputOnlyForThePositionTheGuiPonders) {
 }
 
 // A search by the clock ends before the GUI's clock does, whatever the engine makes of its
-// own: the adapter asks for the move in time.
-TEST(Translation, AClockSearchEndsBeforeTheClock) {
-  Session s("clock-guard", PLAIN);
-  s.send("position startpos");
-  const auto start = std::chrono::steady_clock::now();
-  s.send("go wtime 2000 btime 2000");
-  EXPECT_EQ(s.gui("bestmove"), "bestmove a2a3");
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2000));
-  EXPECT_EQ(s.engineLines().back(), "?");
+// own: the adapter asks for the move in time and, from an engine that reads no input while it
+// searches (here: answers "?" only 1.5 s later), does not wait for it; nor past a move time.
+TEST(Translation, SearchesEndInTheGuisTimeWhateverTheEngineDoes) {
+  struct Case {
+    const char* go;
+    const char* script;
+    const char* best;
+    int withinMs;
+  };
+  const Case cases[] = {
+      {"go wtime 2000 btime 2000", "", "bestmove a2a3", 2000},
+      {"go wtime 2000 btime 2000", "on ?: @sleep 1500\n", "bestmove b1a3", 2000},
+      {"go movetime 500", "on ?: @sleep 1500\n", "bestmove b1a3", 1000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.go) + " / " + c.script);
+    Session s("time-guard", std::string(PLAIN) + c.script);
+    s.send("position startpos");
+    const auto start = std::chrono::steady_clock::now();
+    s.send(c.go);
+    EXPECT_EQ(s.gui("bestmove"), c.best);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(c.withinMs));
+    // The engine's late move answers nothing: the next search gets the engine's next move.
+    s.send("position startpos moves e2e4");
+    s.send("go wtime 60000 btime 60000");
+    s.send("stop");
+    EXPECT_EQ(s.gui("bestmove"), "bestmove a7a6");
+  }
 }
 
 TEST(Translation, EngineMovesOldFormatAndDiscards) {
