@@ -110,8 +110,10 @@ void QuitEngine() {
   engineProcess.setThreadPriority(THREAD_PRIORITY_NORMAL);
   if (ts.searchState == SEARCH_THINKING) {
     SendToEngine("?");
-    // An engine whose output has ended can send no move to wait for.
-    WaitWhile([] { return ts.searchState == SEARCH_THINKING && !EngineReader.inputEnded(); }, 20, 250);
+    // An engine whose output has ended can send no move to wait for. One that reads its input
+    // answers at once; one that reads none while it searches would not answer "quit" either,
+    // and is ended by the process's own wait: a second is enough.
+    WaitWhile([] { return ts.searchState == SEARCH_THINKING && !EngineReader.inputEnded(); }, 4, 250);
   } else if (ts.searchState == SEARCH_ANALYSING) {
     SendToEngine("exit");
   }
