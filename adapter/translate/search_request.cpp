@@ -364,10 +364,13 @@ void handleGo(const std::string& line, bool fromPonderhit) {
     // The adapter keeps the GUI's move time itself, since "st" is whole seconds, and stops a
     // search by the clock before the clock runs out, whatever the engine makes of its own
     // (an engine may keep an earlier "st", or read the clock wrongly).
-    if (state == SEARCH_THINKING && (r.movetime > 0 || clockSearch)) {
-      const int guard = clockSearch ? ClockGuardMs(ts.ownTime) : 0;
-      ts.moveTimeLimit = r.movetime > 0 ? r.movetime : ts.ownTime - guard;
-      ts.answerByMs = r.movetime > 0 ? r.movetime + MOVE_TIME_GRACE_MS : ts.ownTime - guard / 2;
+    // The clock bounds every search that has one, a depth or move time besides included.
+    const int own = ts.ownTime;
+    const int guard = own >= 0 ? ClockGuardMs(own) : 0;
+    const bool clockFirst = own >= 0 && (r.movetime <= 0 || own - guard < r.movetime);
+    if (state == SEARCH_THINKING && (r.movetime > 0 || own >= 0)) {
+      ts.moveTimeLimit = clockFirst ? own - guard : r.movetime;
+      ts.answerByMs = clockFirst ? own - guard / 2 : r.movetime + MOVE_TIME_GRACE_MS;
       MoveTimeWatch.start(MOVE_TIME_TICK_MS, 0);
     }
     return;

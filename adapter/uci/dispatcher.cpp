@@ -18,7 +18,10 @@ namespace adapter {
 
 namespace {
 
-constexpr int STOP_WAIT_STEPS = 41;
+// Steps of 250 ms that "stop" waits for the engine's answer to "?" before the adapter answers
+// itself. An engine that reads its input answers at once; one that reads none while it
+// searches may take many seconds, while the GUI, and its next isready, wait.
+constexpr int STOP_WAIT_STEPS = 4;
 
 bool HandleUci() {
   SendToGui("id name " + opt.Name.get());

@@ -382,6 +382,7 @@ TEST(Translation, SearchesEndInTheGuisTimeWhateverTheEngineDoes) {
       {"go wtime 2000 btime 2000", "", "bestmove a2a3", 2000},
       {"go wtime 2000 btime 2000", "on ?: @sleep 1500\n", "bestmove b1a3", 2000},
       {"go movetime 500", "on ?: @sleep 1500\n", "bestmove b1a3", 1000},
+      {"go depth 30 wtime 2000 btime 2000", "", "bestmove a2a3", 2000},  // a clock bounds a depth
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.go) + " / " + c.script);
