@@ -68,6 +68,14 @@ struct Session {
     return "<none>";
   }
   std::string log() const { return ReadFile(dir + "/Vornak.log"); }
+  // Whether the GUI's lines up to the answer of an isready hold no bestmove.
+  bool noBestmoveYet() {
+    send("isready");
+    const std::vector<std::string> lines = run->readUntil("readyok", 5000);
+    return !lines.empty() && std::none_of(lines.begin(), lines.end(), [](const std::string& l) {
+      return l.rfind("bestmove", 0) == 0;
+    });
+  }
 };
 
 const char* PLAIN = "on protover 2: feature done=1\n";
@@ -294,10 +302,7 @@ TEST(Translation, NoLegalMoveAnswersTheNullMove) {
     s.send(c.position);
     s.send(c.go);
     if (c.waitsForStop) {
-      s.send("isready");
-      const Lines before = s.run->readUntil("readyok", 5000);
-      ASSERT_FALSE(before.empty());
-      for (const std::string& l : before) EXPECT_NE(l.rfind("bestmove", 0), 0u) << l;
+      EXPECT_TRUE(s.noBestmoveYet());
       s.send("stop");
     }
     EXPECT_EQ(s.gui("bestmove"), "bestmove 0000");
@@ -325,10 +330,7 @@ TEST(Translation, AGoInfiniteIsAnsweredOnlyAfterStop) {
     s.send("position startpos");
     s.send("go infinite");
     s.engineLines();
-    s.send("isready");
-    const Lines before = s.run->readUntil("readyok", 5000);
-    ASSERT_FALSE(before.empty());
-    for (const std::string& l : before) EXPECT_NE(l.rfind("bestmove", 0), 0u) << l;
+    EXPECT_TRUE(s.noBestmoveYet());
     s.send("stop");
     EXPECT_EQ(s.gui("bestmove"), c.best);
     EXPECT_TRUE(s.engineLines().empty());  // nothing to stop
