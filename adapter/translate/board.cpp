@@ -544,6 +544,13 @@ void GameRecord::replay(Board& board) const {
   }
 }
 
+bool GameRecord::sameFirstMoves(const GameRecord& other, int count) const {
+  for (int i = 0; i < count; ++i) {
+    if (!moves[i].sameMove(other.moves[i])) return false;
+  }
+  return true;
+}
+
 // ---------------------------------------------------------------- MoveGenerator
 
 void MoveGenerator::generateLegal(const Board& board, MoveList& list) {

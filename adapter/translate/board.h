@@ -124,6 +124,8 @@ struct GameRecord {
   // The start board with every move played in order, each with legality
   // check (an illegal one is skipped).
   void replay(Board& board) const;
+  // The first `count` moves are those of `other` (the start boards are not compared).
+  bool sameFirstMoves(const GameRecord& other, int count) const;
 };
 
 class MoveGenerator {

@@ -60,13 +60,6 @@ int AgreedMoves() {
   return p;
 }
 
-bool SameFirstMoves(int count) {
-  for (int i = 0; i < count; ++i) {
-    if (!ts.RequestedGame.moves[i].sameMove(ts.EngineGame.moves[i])) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 void handlePosition(const std::string& line) {
@@ -142,13 +135,13 @@ bool decideFullResend(SyncRequest& req) {
     return true;
   }
   if (n > k) {
-    if (!SameFirstMoves(k)) {
+    if (!ts.RequestedGame.sameFirstMoves(ts.EngineGame, k)) {
       ts.EngineGame.reset();
       return true;
     }
     return k == 0;
   }
-  if (!(req.infinite && opt.UseUndo) || !SameFirstMoves(n)) {
+  if (!(req.infinite && opt.UseUndo) || !ts.RequestedGame.sameFirstMoves(ts.EngineGame, n)) {
     ts.EngineGame.reset();
     return true;
   }

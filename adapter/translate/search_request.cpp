@@ -179,10 +179,7 @@ bool PondersTheEnginesGuess() {
   const int k = ts.EngineGame.moveCount();
   if (ts.ponderMove.empty() || ts.RequestedGame.moveCount() != k + 1) return false;
   if (ts.RequestedGame.start.compare(ts.EngineGame.start) != 0) return false;
-  for (int i = 0; i < k; ++i) {
-    if (!ts.RequestedGame.moves[i].sameMove(ts.EngineGame.moves[i])) return false;
-  }
-  return ts.RequestedGame.moves[k].sameMove(ts.ponderMove);
+  return ts.RequestedGame.sameFirstMoves(ts.EngineGame, k) && ts.RequestedGame.moves[k].sameMove(ts.ponderMove);
 }
 
 // Whether the side to move in the game has a legal move. Caller holds ts.lock.
@@ -252,7 +249,6 @@ void handleGo(const std::string& line, bool fromPonderhit) {
   // A go infinite the GUI never stopped still gets its one answer, before this go's.
   if (!ts.heldBestmove.empty()) SendToGui(ts.heldBestmove);
   ts.heldBestmove.clear();
-  ts.holdForStop = ParseGo(line).infinite;
   // Failsafe restarts the engine's game and runs the request again, as if
   // the GUI had sent it.
   for (bool again = false;; fromPonderhit = false, again = true) {
@@ -260,6 +256,7 @@ void handleGo(const std::string& line, bool fromPonderhit) {
     ts.moveTimeLimit = -1;
     ts.answerByMs = -1;
     GoRequest r = ParseGo(line);
+    ts.holdForStop = r.infinite;
     // A ponderhit's rebuilt line keeps the restriction of the go ponder.
     if (!fromPonderhit && !again) RecordSearchMoves(r);
     const int n = ts.RequestedGame.moveCount();
@@ -361,10 +358,9 @@ void handleGo(const std::string& line, bool fromPonderhit) {
         SendToEngine("go");
       }
     }
-    // The adapter keeps the GUI's move time itself, since "st" is whole seconds, and stops a
-    // search by the clock before the clock runs out, whatever the engine makes of its own
-    // (an engine may keep an earlier "st", or read the clock wrongly).
-    // The clock bounds every search that has one, a depth or move time besides included.
+    // The adapter keeps the GUI's move time itself, since "st" is whole seconds, and stops any
+    // search that has a clock (a depth or move time besides included) before the clock runs
+    // out, whatever the engine makes of its own (it may keep an earlier "st").
     const int own = ts.ownTime;
     const int guard = own >= 0 ? ClockGuardMs(own) : 0;
     const bool clockFirst = own >= 0 && (r.movetime <= 0 || own - guard < r.movetime);
