@@ -78,7 +78,10 @@ TEST(Product, ZelvikAgainstStockfishAtLowSkill) {
   stockfish.dir = Folder("stockfish");
   stockfish.program = STOCKFISH;
   stockfish.options = {"setoption name Skill Level value 0", "setoption name Threads value 1",
-                       "setoption name Hash value 16"};
+                       "setoption name Hash value 16",
+                       // At skill 0 it spends its clock freely: with its default overhead
+                       // of 10 ms it lost games on time by a few ms.
+                       "setoption name Move Overhead value 200"};
   ExpectClean(PlayGame(zelvik, stockfish, GAME), "Zelvik - stockfish");
 }
 
