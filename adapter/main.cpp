@@ -116,6 +116,10 @@ int RunAdapter(int argc, char** argv) {
   const std::string reason = WaitLoop();
 
   LogLine(reason, "--");
+  // An engine that ended on its own leaves the GUI waiting for answers that will not come: it
+  // hears why, and the exit status says it failed.
+  const bool engineDied = reason.rfind("Server closed", 0) == 0 && !EngineToldToQuit();
+  if (engineDied) SendToGui("info string The engine ended unexpectedly; Vornak ends with it.");
   GuiReader.stop();
   if (!AwaitingEngineStart() && EngineRunning()) QuitEngine();
   EngineReader.stop();
@@ -124,7 +128,7 @@ int RunAdapter(int argc, char** argv) {
   MoveTimeWatch.stop();
   busyPool.stopAll();
   CloseLogFile();
-  return 0;
+  return engineDied ? 1 : 0;
 }
 
 }  // namespace

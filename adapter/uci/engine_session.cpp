@@ -1,6 +1,7 @@
 #include "adapter/uci/engine_session.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "adapter/runtime/engine_process.h"
 #include "adapter/runtime/log.h"
@@ -103,7 +104,14 @@ bool StartEngine() {
   return true;
 }
 
+namespace {
+std::atomic<bool> quitSent{false};
+}  // namespace
+
+bool EngineToldToQuit() { return quitSent; }
+
 void QuitEngine() {
+  quitSent = true;
   engineReady = false;
   ts.statusRequests = 0;
   engineProcess.setPriorityClass(NORMAL_PRIORITY_CLASS);

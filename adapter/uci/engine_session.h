@@ -29,6 +29,8 @@ void EmptyServerSlot();
 
 bool StartEngine();
 void QuitEngine();
+// Whether the engine was told to quit: an engine that ends before that has died.
+bool EngineToldToQuit();
 
 // The command line StartEngine runs (Program, plus the hash switch when it
 // goes on the command line).

@@ -72,6 +72,7 @@ TEST(AdapterProcess, ExitReasons) {
     bool closeInput;
     const char* reason;
     const char* guiLine;  // expected last GUI line, or empty
+    int status = 0;
   };
   const Case cases[] = {
       {"gui-closes", FEATURES, "", {"uci"}, true, "-- Client closed connection. Code: 109", "uciok"},
@@ -81,7 +82,7 @@ TEST(AdapterProcess, ExitReasons) {
        "-- Couldn't start server", "info string Error starting engine."},
       {"quit-before-start", FEATURES, "", {"quit"}, false, "-- Couldn't start server", ""},
       {"engine-exits", "on new: @exit 0\n", "", {"isready"}, false,
-       "-- Server closed connection. Code: 109", "readyok"},
+       "-- Server closed connection. Code: 109", "info string The engine ended unexpectedly; Vornak ends with it.", 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tag);
@@ -97,7 +98,7 @@ TEST(AdapterProcess, ExitReasons) {
     int status = -1;
     while (run.readLine(line, 3000)) last = line;
     ASSERT_TRUE(run.waitExit(8000, &status));
-    EXPECT_EQ(status, 0);
+    EXPECT_EQ(status, c.status);
     EXPECT_EQ(last, c.guiLine);
     const auto log = s.log();
     ASSERT_FALSE(log.empty());

@@ -22,10 +22,11 @@ int StartEngine(AdapterRun& run, const EngineFolder& f) {
   return RecordedPid(f.record);
 }
 
-void ExpectEndsWell(AdapterRun& run, const EngineFolder& f, int engine, const std::string& reason) {
+void ExpectEndsWell(AdapterRun& run, const EngineFolder& f, int engine, const std::string& reason,
+                    int expectedStatus = 0) {
   int status = -1;
   ASSERT_TRUE(run.waitExit(10000, &status));
-  EXPECT_EQ(status, 0);
+  EXPECT_EQ(status, expectedStatus);
   EXPECT_TRUE(WaitFor([&] { return !ProcessRunning(engine); }, 3000)) << "the engine still runs";
   const auto bodies = Bodies(f.log());
   EXPECT_TRUE(Contains(bodies, reason)) << (bodies.empty() ? "no log" : bodies.back());
@@ -45,7 +46,10 @@ TEST(Faults, EngineDiesOrClosesItsOutputMidSearch) {
     std::string line;
     ASSERT_TRUE(run.readLine(line, 5000));
     EXPECT_EQ(line, "info depth 1 score cp 1");
-    ExpectEndsWell(run, f, engine, "-- Server closed connection. Code: 109");
+    // The GUI hears that its engine is gone, and the exit status says so.
+    ASSERT_TRUE(run.readLine(line, 5000));
+    EXPECT_EQ(line, "info string The engine ended unexpectedly; Vornak ends with it.");
+    ExpectEndsWell(run, f, engine, "-- Server closed connection. Code: 109", 1);
     // An engine that only closed its output still reads: it is told to quit.
     if (std::string(action) == "@closeout") {
       EXPECT_EQ(f.received().back(), "quit");

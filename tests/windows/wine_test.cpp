@@ -129,6 +129,7 @@ struct Session {
   std::string moves;
   std::vector<Step> steps;
   std::vector<std::string> logged;  // lines the log must hold, the end-of-run reason among them
+  int exitStatus = 0;                // 1 when the engine ended by itself
 };
 
 TEST(WineVornak, SessionsEndCleanWithTheirLogs) {
@@ -163,7 +164,8 @@ TEST(WineVornak, SessionsEndCleanWithTheirLogs) {
       // Named without ".exe", which the lookup adds.
       {"engine-dies", "Program=dying_engine\r\nInitTime=0\r\n", START_FEN, "",
        {{"isready", "readyok"}, {"position startpos", ""}, {"go wtime 10000 btime 10000", "info depth 1"}},
-       {"-- Server closed connection. Code: 109"}},
+       {"-- Server closed connection. Code: 109"},
+       1},
   };
   for (const Session& s : sessions) {
     SCOPED_TRACE(s.tag);
@@ -185,7 +187,7 @@ TEST(WineVornak, SessionsEndCleanWithTheirLogs) {
     }
     int status = -1;
     ASSERT_TRUE(run.waitExit(15000, &status));
-    EXPECT_EQ(status, 0);
+    EXPECT_EQ(status, s.exitStatus);
     EXPECT_TRUE(WaitFor([&] { return ProcessesIn(dir).empty(); }, 5000)) << "a process is left running";
     const auto bodies = Bodies(ReadLines(dir + "/Vornak.log"));
     ASSERT_FALSE(bodies.empty()) << "no Vornak.log";
