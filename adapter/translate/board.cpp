@@ -615,6 +615,18 @@ bool MoveGenerator::isAttacked(const Board& board, int square, int bySide) {
   return false;
 }
 
+bool Playable(const Board& board) {
+  int kings[64];
+  if (findKings(board, WHITE, kings) != 1 || findKings(board, BLACK, kings) != 1) return false;
+  for (int file = 0; file < 8; ++file) {
+    for (const int rank : {0, 7}) {
+      const int code = board.squares[makeSquare(file, rank)];
+      if (code == W_PAWN || code == B_PAWN) return false;
+    }
+  }
+  return !MoveGenerator::inCheck(board, opponent(sideOf(board)));
+}
+
 bool MoveGenerator::inCheck(const Board& board, int side) {
   const int own = side == BLACK ? BLACK : WHITE;
   int kings[64];

@@ -128,6 +128,10 @@ struct GameRecord {
   bool sameFirstMoves(const GameRecord& other, int count) const;
 };
 
+// A position a game can reach: one king a side, no pawn on the first or last rank, and the
+// side that has just moved not in check. Engines may crash on any other.
+bool Playable(const Board& board);
+
 class MoveGenerator {
  public:
   static void generateLegal(const Board& board, MoveList& list);

@@ -97,6 +97,10 @@ void handlePosition(const std::string& line) {
       }
     }
   }
+  if (!Playable(game.start)) {
+    SendToGui("info string Illegal position, answered with 0000 and not shown to the engine: " +
+              game.start.toFen());
+  }
 }
 
 std::string positionCommands(int editMode, const std::string& fen) {

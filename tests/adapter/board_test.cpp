@@ -564,6 +564,26 @@ TEST(BoardSafety, CrowdedAndBrokenPositions) {
   EXPECT_FALSE(full.contains(coordinate(fromFen(START_FEN), "e2e4")));
 }
 
+// Positions a game can reach, and those it cannot (which no engine is shown).
+TEST(BoardSafety, PlayablePositions) {
+  const struct {
+    const char* fen;
+    bool playable;
+  } cases[] = {
+      {START_FEN, true},
+      {"7k/6Q1/6K1/8/8/8/8/8 b - -", true},  // mated: over, but reachable
+      {"8/8/4k3/8/8/3K4/8/4R3 b - -", true},
+      {"8/8/4k3/8/8/3K4/8/4R3 w - -", false},  // the side that has just moved in check
+      {"8/8/8/8/8/3K4/8/4R3 w - -", false},
+      {"4k3/8/8/8/8/3K4/8/4K3 w - -", false},
+      {"4k3/8/8/8/8/3K4/8/7P w - -", false},
+      {"p3k3/8/8/8/8/3K4/8/8 b - -", false},
+      {"8/8/8/8/8/8/8/8 w - -", false},
+      {"8/8/8/3k4/3K4/8/8/8 w - -", false},  // kings side by side
+  };
+  for (const auto& c : cases) EXPECT_EQ(Playable(fromFen(c.fen)), c.playable) << c.fen;
+}
+
 // Any record played without a check, however unfit for the board, is either
 // refused with the board untouched or undone exactly.
 TEST(BoardSafety, UncheckedMovesUndoExactly) {

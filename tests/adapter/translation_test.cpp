@@ -278,7 +278,8 @@ TEST(Translation, StopInEachSearchState) {
 
 // With no legal move the adapter answers UCI's null move itself, whatever the kind of search:
 // at once, or at stop for a search that waits for it. The engine is not asked (some answer
-// only long after stop, some never).
+// only long after stop, some never). Nor is it shown a position no game can reach (some
+// engines crash on one): the GUI is told, and gets the null move too.
 TEST(Translation, NoLegalMoveAnswersTheNullMove) {
   const std::string mate = "position fen 7k/6Q1/6K1/8/8/8/8/8 b - - 0 1";
   const std::string stalemate = "position fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1";
@@ -286,6 +287,7 @@ TEST(Translation, NoLegalMoveAnswersTheNullMove) {
     std::string position;
     const char* go;
     bool waitsForStop;
+    bool impossible = false;
   };
   const Case cases[] = {
       {mate, "go wtime 60000 btime 60000", false},
@@ -295,11 +297,21 @@ TEST(Translation, NoLegalMoveAnswersTheNullMove) {
       {"position startpos moves f2f3 e7e5 g2g4 d8h4", "go mate 2", false},
       {mate, "go infinite", true},
       {stalemate, "go ponder wtime 60000 btime 60000", true},
+      // Impossible: the side that has just moved in check, no black king, two white kings,
+      // a pawn on the first rank, no position at all.
+      {"position fen 8/8/4k3/8/8/3K4/8/4R3 w - - 0 1", "go wtime 60000 btime 60000", false, true},
+      {"position fen 8/8/8/8/8/3K4/8/4R3 w - - 0 1", "go infinite", true, true},
+      {"position fen 4k3/8/8/8/8/3K4/8/4K3 w - - 0 1", "go depth 5", false, true},
+      {"position fen 4k3/8/8/8/8/3K4/8/7P w - - 0 1 moves d3d4", "go movetime 300", false, true},
+      {"position", "go wtime 60000 btime 60000", false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.position + " / " + c.go);
     Session s("no-legal-move", PLAIN);
     s.send(c.position);
+    if (c.impossible) {
+      EXPECT_EQ(s.gui("info string").rfind("info string Illegal position", 0), 0u);
+    }
     s.send(c.go);
     if (c.waitsForStop) {
       EXPECT_TRUE(s.noBestmoveYet());
