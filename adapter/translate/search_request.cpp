@@ -294,6 +294,7 @@ void handleGo(const std::string& line, bool fromPonderhit) {
       if (r.infinite) {
         ts.searchActive = true;
         ts.searchState = SEARCH_PONDERING;
+        ts.ponderKnown = false;  // whatever the engine ponders on its own is another position
         return;
       }
       held.unlock();

@@ -364,21 +364,33 @@ TEST(Translation, PonderOutputOnlyForThePositionTheGuiPonders) {
       "on go: move e2e4\n"
       "on go: @sleep 600\n"
       "on go: 4 20 10 200 g1f3 b8c6\n";
-  for (const char* reply : {"e7e5", "c7c5"}) {
-    SCOPED_TRACE(reply);
+  struct Case {
+    const char* position;
+    const char* go;
+    const char* answer;
+    bool shown;
+  };
+  const Case cases[] = {
+      {"position startpos moves e2e4 e7e5", "go ponder wtime 60000 btime 60000", "bestmove b1a3", true},
+      {"position startpos moves e2e4 c7c5", "go ponder wtime 60000 btime 60000", "bestmove b1a3", false},
+      // Held for stop with no engine search at all: the engine's lines belong to nothing.
+      {"position fen 7k/6Q1/6K1/8/8/8/8/8 b - - 0 1", "go infinite", "bestmove 0000", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.position);
     Session s("ponder-output", std::string(PLAIN) + script);
     s.send("position startpos");
     s.send("go wtime 60000 btime 60000");
     EXPECT_EQ(s.gui("bestmove"), "bestmove e2e4 ponder e7e5");
-    s.send(std::string("position startpos moves e2e4 ") + reply);
-    s.send("go ponder wtime 60000 btime 60000");
+    s.send(c.position);
+    s.send(c.go);
     std::this_thread::sleep_for(std::chrono::milliseconds(900));
     s.send("stop");
-    const Lines lines = s.run->readUntil("bestmove b1a3", 5000);
+    const Lines lines = s.run->readUntil(c.answer, 5000);
     ASSERT_FALSE(lines.empty());
     const bool shown = std::any_of(lines.begin(), lines.end(),
                                    [](const std::string& l) { return l.rfind("info depth 4", 0) == 0; });
-    EXPECT_EQ(shown, std::string(reply) == "e7e5");
+    EXPECT_EQ(shown, c.shown);
   }
 }
 
