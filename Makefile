@@ -114,9 +114,10 @@ fuzz-keep: fuzz-build
 	  echo "$$name: $$before seeds, now $$(ls $$seeds | wc -l) ($$(du -sb $$seeds | cut -f1) bytes)"; \
 	done
 
-# A random UCI GUI against Vornak with each definition file (Vornak.eng starts Zelvik), for
-# CHAOS_MINUTES each from CHAOS_SEED: every rule of the protocol checked on every line; a
-# failing session is kept as a script, with its shrunk version, in $(BUILD)/chaos/ENGINE/.
+# A random UCI GUI against Vornak with each definition file (Vornak.eng starts Zelvik), then a
+# random xboard GUI against Zelvik itself, for CHAOS_MINUTES each from CHAOS_SEED: every rule of
+# the protocol checked on every line; a failing session is kept as a script, with its shrunk
+# version, in $(BUILD)/chaos/ENGINE/ (Zelvik-xboard for the xboard GUI).
 CHAOS_MINUTES ?= 2
 CHAOS_SEED    ?= 1
 CHAOS_ENGINES ?= Vornak.eng engines/fairymax.eng engines/gnuchess.eng engines/phalanx.eng \
@@ -126,7 +127,11 @@ chaos: deps build
 	  echo "== $$e"; \
 	  $(BUILD)/tests/product/chaos_uci --seed $(CHAOS_SEED) --minutes $(CHAOS_MINUTES) --definition $$e \
 	    --out $(CURDIR)/$(BUILD)/chaos/$$(basename $$e .eng) $(BUILD)/run || status=1; \
-	done; exit $$status
+	done; \
+	echo "== Zelvik (xboard)"; \
+	$(BUILD)/tests/product/chaos_xboard --seed $(CHAOS_SEED) --minutes $(CHAOS_MINUTES) \
+	  --out $(CURDIR)/$(BUILD)/chaos/Zelvik-xboard $(BUILD)/run || status=1; \
+	exit $$status
 
 clean:
 	rm -rf $(BUILD) $(ASAN_DIR) $(TSAN_DIR) $(FUZZ_DIR) $(WIN_DIR)

@@ -196,7 +196,8 @@ void UciChecker::onGo(const std::string& line, long long nowMs) {
   s.position = positionLine_;
   s.board = board_;
   s.startMs = nowMs;
-  s.noLegalMove = positionValid_ && !hasLegalMove(board_);
+  // A position no game can reach has no legal move either: the answer is the null move.
+  s.noLegalMove = positionValid_ && (!adapter::Playable(board_) || !hasLegalMove(board_));
   const std::vector<std::string> w = wordsOf(line);
   long long clock = -1, moveTime = -1;
   bool bounded = false;

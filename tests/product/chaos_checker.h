@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "adapter/translate/board.h"
+#include "chaos_violation.h"
 
 namespace product {
 
@@ -22,12 +23,6 @@ struct CheckerLimits {
   int startMs = 30000;     // "uci" to "uciok", and the first "isready" (the engine starts there)
   int boundedMs = 30000;   // a search without a clock or move time
   bool wholeSeconds = false;  // the engine keeps move times in whole seconds (reads no input while searching)
-};
-
-struct Violation {
-  std::string invariant;  // short name, the key of the counts
-  std::string detail;
-  std::vector<std::string> context;  // the last lines both ways
 };
 
 // An option as the "uci" reply announces it.

@@ -33,7 +33,8 @@ const PoolEntry POOL[] = {
     {"fen k7/8/8/8/8/8/6P1/r6K w - - 0 1", ""},                                        // one legal move
     {"fen 7k/8/8/8/8/8/5q2/6RK w - - 0 1", ""},
     {"startpos", "g1f3 g8f6 f3g1 f6g8 g1f3 g8f6 f3g1"},                                // a repetition away
-    {"fen 8/8/4k3/8/8/3K4/8/4R3 w - - 98 80", ""},                                     // the fifty-move edge
+    {"fen 8/8/4k3/8/8/3K4/8/R7 w - - 98 80", ""},                                      // the fifty-move edge
+    {"fen 8/8/4k3/8/8/3K4/8/4R3 w - - 98 80", ""},                                     // impossible: Black in check
     {"fen 8/8/4k3/8/8/3K4/8/4R3 b - - 99 80", ""},
     {"fen k7/8/8/8/8/8/6PP/r6K w - - 0 1", ""},                                        // mated
     {"fen 7k/6Q1/6K1/8/8/8/8/8 b - - 0 1", ""},

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <chrono>
 
 #include "chaos_session.h"
 #include "support/temp_folder.h"
@@ -13,103 +12,6 @@ namespace {
 
 constexpr const char* NO_INPUT_NOTE = "reads no input while it searches";
 constexpr int WIDE_PROMPT_MS = 3000;
-
-long long steadyMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
-
-bool failsWith(const ReplayResult& r, const std::string& invariant) {
-  return std::any_of(r.violations.begin(), r.violations.end(),
-                     [&](const Violation& v) { return v.invariant == invariant; });
-}
-
-class Shrinker {
- public:
-  Shrinker(const std::string& dir, const std::string& invariant, int tries, long long budgetMs, std::ostream& log)
-      : dir_(dir), invariant_(invariant), tries_(tries), end_(steadyMs() + budgetMs), log_(log) {}
-
-  bool timeLeft() const { return steadyMs() < end_; }
-
-  // Still fails in one of the tries; stepsSent_ tells where the failing one stopped.
-  bool fails(const ChaosScript& candidate) {
-    for (int i = 0; i < tries_ && timeLeft(); ++i) {
-      ++runs_;
-      const ReplayResult r = ReplayScript(dir_, candidate, invariant_);
-      stepsSent_ = r.stepsSent;
-      if (failsWith(r, invariant_)) return true;
-    }
-    return false;
-  }
-
-  ChaosScript run(ChaosScript best) {
-    if (!fails(best)) {
-      log_ << "  " << invariant_ << ": does not fail again on replay; kept whole\n";
-      return best;
-    }
-    // What came after the failure is not needed, most likely.
-    if (stepsSent_ < static_cast<int>(best.steps.size())) {
-      ChaosScript head = best;
-      head.steps.resize(stepsSent_);
-      if (fails(head)) best = head;
-    }
-    dropSteps(best);
-    dropPauses(best);
-    log_ << "  " << invariant_ << ": " << best.steps.size() << " steps after " << runs_ << " replays"
-         << (timeLeft() ? "" : " (time budget spent)") << "\n";
-    return best;
-  }
-
- private:
-  // Delta debugging on the complements: drop one of n chunks, finer when none can go.
-  void dropSteps(ChaosScript& best) {
-    std::size_t n = 2;
-    while (best.steps.size() >= 1 && timeLeft()) {
-      const std::size_t size = best.steps.size();
-      n = std::min(n, size);
-      const std::size_t chunk = (size + n - 1) / n;
-      bool reduced = false;
-      for (std::size_t start = 0; start < size && timeLeft(); start += chunk) {
-        ChaosScript candidate = best;
-        candidate.steps.erase(candidate.steps.begin() + static_cast<long>(start),
-                              candidate.steps.begin() + static_cast<long>(std::min(size, start + chunk)));
-        if (fails(candidate)) {
-          best = candidate;
-          n = std::max<std::size_t>(n - 1, 2);
-          reduced = true;
-          break;
-        }
-      }
-      if (reduced) continue;
-      if (n >= size) break;
-      n = std::min(size, n * 2);
-    }
-  }
-
-  // All pauses at once, then each one that is left.
-  void dropPauses(ChaosScript& best) {
-    ChaosScript none = best;
-    for (ScriptStep& s : none.steps) s.pauseMs = 0;
-    if (timeLeft() && fails(none)) {
-      best = none;
-      return;
-    }
-    for (std::size_t i = 0; i < best.steps.size() && timeLeft(); ++i) {
-      if (best.steps[i].pauseMs == 0) continue;
-      ChaosScript candidate = best;
-      candidate.steps[i].pauseMs = 0;
-      if (fails(candidate)) best = candidate;
-    }
-  }
-
-  std::string dir_;
-  std::string invariant_;
-  int tries_;
-  long long end_;
-  std::ostream& log_;
-  int runs_ = 0;
-  int stepsSent_ = 0;
-};
 
 }  // namespace
 
@@ -126,34 +28,8 @@ CheckerLimits LimitsFor(const std::string& dir, const std::string& definition) {
 }
 
 ReplayResult ReplayScript(const std::string& dir, const ChaosScript& script, const std::string& stopAt) {
-  ReplayResult r;
-  {
-    ChaosSession s(dir, script.definition, LimitsFor(dir, script.definition));
-    auto stopped = [&] {
-      return !stopAt.empty() && std::any_of(s.checker().violations().begin(), s.checker().violations().end(),
-                                            [&](const Violation& v) { return v.invariant == stopAt; });
-    };
-    if (s.start()) {
-      for (const ScriptStep& step : script.steps) {
-        if (stopped() || !s.alive()) break;
-        s.wait(step.pauseMs);
-        if (stopped() || !s.alive()) break;
-        s.send(step.command);
-        ++r.stepsSent;
-      }
-    }
-    s.finish();
-    r.violations = s.checker().violations();
-    r.searches = s.checker().searchCount();
-  }
-  return r;
-}
-
-ChaosScript ShrinkScript(const std::string& dir, const ChaosScript& script, const std::string& invariant, int tries,
-                         long long budgetMs, std::ostream& log) {
-  ChaosScript shrunk = Shrinker(dir, invariant, tries, budgetMs, log).run(script);
-  shrunk.invariant = invariant;
-  return shrunk;
+  ChaosSession s(dir, script.definition, LimitsFor(dir, script.definition));
+  return PlayScript(s, script, stopAt);
 }
 
 }  // namespace product

@@ -2,20 +2,29 @@
 
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 
 namespace product {
 
 namespace {
 
-// "# seed 12 session 3 definition engines/fairymax.eng invariant late-bestmove"
-void readHeader(const std::string& line, ChaosScript& s) {
+// "# seed 12 session 3 definition engines/fairymax.eng invariant late-bestmove"; an xboard
+// engine is "engine PATH" with one "engine-arg ARG" per argument.
+bool readHeader(const std::string& line, ChaosScript& s) {
   std::istringstream words(line.substr(1));
-  for (std::string key, value; words >> key >> value;) {
-    if (key == "seed") s.seed = std::stoull(value);
-    else if (key == "session") s.session = std::stoi(value);
-    else if (key == "definition") s.definition = value;
-    else if (key == "invariant") s.invariant = value;
+  try {
+    for (std::string key, value; words >> key >> value;) {
+      if (key == "seed") s.seed = std::stoull(value);
+      else if (key == "session") s.session = std::stoi(value);
+      else if (key == "definition") s.definition = value;
+      else if (key == "engine") s.engine = value;
+      else if (key == "engine-arg") s.engineArgs.push_back(value);
+      else if (key == "invariant") s.invariant = value;
+    }
+  } catch (const std::exception&) {
+    return false;
   }
+  return true;
 }
 
 }  // namespace
@@ -31,8 +40,12 @@ bool ReadScript(const std::string& path, ChaosScript& out, std::string& error) {
   for (std::string line; std::getline(in, line);) {
     ++number;
     if (!line.empty() && line.back() == '\r') line.pop_back();
+    // The header is the "# seed" line; other '#' lines say what a kept case is about.
     if (!line.empty() && line[0] == '#') {
-      readHeader(line, s);
+      if (line.rfind("# seed ", 0) == 0 && !readHeader(line, s)) {
+        error = path + ":" + std::to_string(number) + ": the header's numbers do not read";
+        return false;
+      }
       continue;
     }
     const std::size_t tab = line.find('\t');
@@ -52,6 +65,8 @@ bool WriteScript(const std::string& path, const ChaosScript& s) {
   std::ofstream out(path);
   out << "# seed " << s.seed << " session " << s.session;
   if (!s.definition.empty()) out << " definition " << s.definition;
+  if (!s.engine.empty()) out << " engine " << s.engine;
+  for (const std::string& arg : s.engineArgs) out << " engine-arg " << arg;
   if (!s.invariant.empty()) out << " invariant " << s.invariant;
   out << "\n";
   for (const ScriptStep& step : s.steps) out << step.pauseMs << "\t" << step.command << "\n";

@@ -1,5 +1,5 @@
 // A chaos session as a replayable script: where it came from (seed, session,
-// definition file) and each command with the pause before it. One text line
+// definition file or engine program) and each command with the pause before it. One text line
 // a step, "PAUSE_MS<TAB>COMMAND", so a failing session can be read, edited
 // and replayed by hand.
 #pragma once
@@ -18,6 +18,8 @@ struct ChaosScript {
   unsigned long long seed = 0;
   int session = 0;
   std::string definition;  // relative to the run folder; empty for the default Vornak.eng
+  std::string engine;      // an xboard engine's program; empty for the run folder's Zelvik
+  std::vector<std::string> engineArgs;
   std::string invariant;   // the violation a shrunk script keeps, for its reader
   std::vector<ScriptStep> steps;
 };

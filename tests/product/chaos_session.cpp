@@ -32,67 +32,14 @@ long long steadyMs() {
       .count();
 }
 
-// Fields of /proc/PID/stat after the command name; empty when the process is gone.
-std::vector<std::string> statFields(int pid) {
-  const std::string stat = testing_support::ReadFile("/proc/" + std::to_string(pid) + "/stat");
-  const std::size_t close = stat.rfind(')');
-  std::vector<std::string> fields;
-  if (close == std::string::npos) return fields;
-  std::istringstream in(stat.substr(close + 2));
-  for (std::string f; in >> f;) fields.push_back(f);
-  return fields;
-}
-
-// State is field 3, session 6, start time 22: the vector starts at field 3.
-std::string startTimeOf(int pid) {
-  const auto f = statFields(pid);
-  return f.size() > 19 ? f[19] : "";
-}
-
-bool runningAs(int pid, const std::string& startTime) {
-  const auto f = statFields(pid);
-  return f.size() > 19 && f[0] != "Z" && f[19] == startTime;
-}
-
-std::vector<int> childrenOf(int pid) {
-  std::vector<int> children;
-  std::error_code ec;
-  for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
-    std::istringstream ids(testing_support::ReadFile((task.path() / "children").string()));
-    for (int child; ids >> child;) children.push_back(child);
-  }
-  return children;
-}
-
-// Live processes whose session is `session`.
-std::vector<int> sessionMembers(int session) {
-  std::vector<int> members;
-  std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
-    const std::string name = entry.path().filename().string();
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    const int pid = std::stoi(name);
-    const auto f = statFields(pid);
-    if (f.size() > 3 && f[0] != "Z" && f[3] == std::to_string(session)) members.push_back(pid);
-  }
-  return members;
-}
-
-long long rssKb(int pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-  for (std::string line; std::getline(in, line);)
-    if (line.rfind("VmRSS:", 0) == 0) return std::atoll(line.c_str() + 6);
-  return 0;
-}
-
 }  // namespace
 
 ChaosSession::ChaosSession(const std::string& dir, const std::string& definition, const CheckerLimits& limits)
     : dir_(dir), checker_(limits) {
-  std::vector<std::string> argv = {"/usr/bin/setsid", dir + "/Vornak"};
+  std::vector<std::string> argv = {dir + "/Vornak"};
   if (!definition.empty()) argv.push_back(definition);
   startMs_ = steadyMs();
-  process_ = std::make_unique<testing_support::ChildProcess>(dir, argv, dir + "/vornak.stderr");
+  process_ = StartInOwnSession(dir, argv, dir + "/vornak.stderr");
   script_.definition = definition;
 }
 
@@ -100,8 +47,7 @@ ChaosSession::~ChaosSession() {
   if (!finished_ && process_ && process_->started()) {
     process_->send("quit");
     if (!process_->waitExit(QUIT_MS)) kill(process_->pid(), SIGKILL);
-    for (const auto& [pid, start] : descendants_)
-      if (runningAs(pid, start)) kill(pid, SIGKILL);
+    tree_.killNoted();
   }
 }
 
@@ -110,18 +56,8 @@ long long ChaosSession::nowMs() const { return steadyMs() - startMs_; }
 void ChaosSession::sample() {
   if (!process_->started() || nowMs() - lastSampleMs_ < SAMPLE_EVERY_MS || checker_.quitSent()) return;
   lastSampleMs_ = nowMs();
-  std::vector<int> open = {process_->pid()};
-  while (!open.empty()) {
-    const int pid = open.back();
-    open.pop_back();
-    for (const int child : childrenOf(pid)) {
-      const std::string start = startTimeOf(child);
-      if (start.empty()) continue;
-      descendants_.insert({child, start});
-      open.push_back(child);
-    }
-  }
-  const long long rss = rssKb(process_->pid());
+  tree_.scan(process_->pid());
+  const long long rss = ResidentKb(process_->pid());
   if (rss <= 0) return;
   if (baseRssKb_ == 0 && checker_.answeredUci()) baseRssKb_ = rss;
   peakRssKb_ = std::max(peakRssKb_, rss);
@@ -245,24 +181,9 @@ void ChaosSession::checkOptionsKept() {
 }
 
 void ChaosSession::checkProcessesGone() {
-  const int session = process_->pid();
-  auto left = [&] {
-    std::set<int> pids;
-    for (const auto& [pid, start] : descendants_)
-      if (runningAs(pid, start)) pids.insert(pid);
-    for (const int pid : sessionMembers(session)) pids.insert(pid);
-    return pids;
-  };
-  const long long start = nowMs();
-  std::set<int> pids = left();
-  while (!pids.empty() && nowMs() - start < LEFT_MS) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    pids = left();
-  }
-  for (const int pid : pids) {
-    const std::string comm = testing_support::ReadFile("/proc/" + std::to_string(pid) + "/comm");
-    checker_.report("left-running", "process " + std::to_string(pid) + " (" + comm.substr(0, comm.find('\n')) +
-                                        ") still runs " + std::to_string(LEFT_MS) + " ms after Vornak ended; killed");
+  for (const auto& [pid, name] : tree_.leftRunning(process_->pid(), LEFT_MS)) {
+    checker_.report("left-running", "process " + std::to_string(pid) + " (" + name + ") still runs " +
+                                        std::to_string(LEFT_MS) + " ms after Vornak ended; killed");
     kill(pid, SIGKILL);
   }
 }

@@ -6,11 +6,10 @@
 
 #include <functional>
 #include <memory>
-#include <set>
 #include <string>
-#include <utility>
 
 #include "chaos_checker.h"
+#include "chaos_process.h"
 #include "chaos_script.h"
 #include "support/child_process.h"
 
@@ -61,7 +60,7 @@ class ChaosSession {
   bool memoryReported_ = false;
   bool crashed_ = false;
   bool finished_ = false;
-  std::set<std::pair<int, std::string>> descendants_;  // pid and start time, seen while it ran
+  ProcessTree tree_;  // what it started, seen while it ran
 };
 
 }  // namespace product

@@ -1,0 +1,71 @@
+// Every fault the random GUIs found, kept as the script it was shrunk to: replayed against the
+// run folder's programs, each must now keep every rule. Scripts in xboard/ drive Zelvik
+// directly, the others Vornak. A case for an engine that is not installed is skipped.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "chaos_replay.h"
+#include "chaos_script.h"
+#include "chaos_xboard_session.h"
+#include "harness.h"
+#include "referee.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace product;
+
+std::vector<std::string> CaseFiles() {
+  std::vector<std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(CHAOS_CASES_DIR))
+    if (entry.path().extension() == ".chaos") files.push_back(entry.path().string());
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// The "Program=" of a definition file, when it names an absolute path; empty otherwise.
+std::string ProgramOf(const std::string& definitionPath) {
+  for (const std::string& line : testing_support::ReadLines(definitionPath))
+    if (line.rfind("Program=/", 0) == 0) return line.substr(8);
+  return "";
+}
+
+class ChaosCase : public testing::TestWithParam<std::string> {};
+
+TEST_P(ChaosCase, KeepsEveryRule) {
+  ChaosScript script;
+  std::string error;
+  ASSERT_TRUE(ReadScript(GetParam(), script, error)) << error;
+  ASSERT_FALSE(script.steps.empty());
+  if (!script.definition.empty()) {
+    const std::string program = ProgramOf(std::string(RUN_DIR) + "/" + script.definition);
+    if (!program.empty() && !fs::exists(program)) GTEST_SKIP() << program << " is not installed";
+  }
+  testing_support::TempFolder folder("chaos-case");
+  CopyRunFolder(RUN_DIR, folder.path());
+  const bool xboard = fs::path(GetParam()).parent_path().filename() == "xboard";
+  const ReplayResult r = xboard ? ReplayXboardScript(folder.path(), script, "") : ReplayScript(folder.path(), script);
+  EXPECT_GT(r.stepsSent, 0);
+  for (const Violation& v : r.violations) {
+    std::string context;
+    for (const std::string& line : v.context) context += "\n    " + line;
+    ADD_FAILURE() << v.invariant << ": " << v.detail << context;
+  }
+  if (!r.violations.empty()) folder.keep();
+}
+
+INSTANTIATE_TEST_SUITE_P(Kept, ChaosCase, testing::ValuesIn(CaseFiles()),
+                         [](const testing::TestParamInfo<std::string>& param) {
+                           const fs::path path(param.param);
+                           std::string name = path.stem().string();
+                           if (path.parent_path().filename() == "xboard") name = "xboard_" + name;
+                           std::replace(name.begin(), name.end(), '-', '_');
+                           return name;
+                         });
+
+}  // namespace
