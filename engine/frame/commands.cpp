@@ -265,7 +265,8 @@ constexpr Command COMMANDS[] = {
     {"exit", nullptr, 0, stop(SEARCH_GOT_EXIT), stop(SEARCH_GOT_EXIT)},
     {"result", gameOver, IN_CONSOLE | AFTER_PONDERING, {}, {}, stop(PONDER_GOT_RESULT)},
     {"force", force, LOOPS | WHILE_SEARCHING, stop(SEARCH_GOT_ABORT), stop(SEARCH_GOT_EXIT), stop(PONDER_GOT_FORCE)},
-    {"?", nullptr, 0, stopAndUse(SEARCH_GOT_STOP), stopAndUse(SEARCH_GOT_STOP), stopAndUse(PONDER_GOT_FORCE)},
+    // Pondering is not thinking on its own move: "?" then has nothing to hurry.
+    {"?", nullptr, 0, stopAndUse(SEARCH_GOT_STOP), stopAndUse(SEARCH_GOT_STOP), USE},
     {".", nullptr, 0, {}, USE},
     {"white", playWhite, IN_CONSOLE},
     {"black", playBlack, IN_CONSOLE},

@@ -29,6 +29,11 @@ void logBuffer(const char* label) {
 
 void stopSearch() { searchClock.timeUp = 1; }
 
+// Bytes at the front of the pending input that the engine's own search has looked at and left
+// for the command loop: each poll reads on from there, so a line behind them ("?" behind a
+// "ping") is acted on, and a flood of them is looked at once.
+std::size_t keptBytes = 0;
+
 // Reads what is waiting and drops blank lines in front, which no poller acts on and which
 // would otherwise hide the command behind them. False when no whole line is pending.
 bool readAndSkipBlank(const char* label) {
@@ -97,23 +102,40 @@ void showThinking(bool iterationDone) {
 }  // namespace
 
 void pollWhileSearching() {
-  const bool lineWaits = readAndSkipBlank("SbufferPred->:");
+  const bool lineWaits = keptBytes > 0 ? (readWaitingInput(), true) : readAndSkipBlank("SbufferPred->:");
   // Once the input has ended nobody will see this search's move; the lines still pending
   // (this poller leaves most of them in place) run after it, and then the program ends.
   if (inputHasEnded()) {
     polled.search |= SEARCH_GOT_EXIT;
     stopSearch();
+    if (pendingInput.size() > keptBytes && pendingInput.back() != '\n') pendingInput += '\n';
   }
   if (!lineWaits) return;
-  const FirstLine line = firstLine();
-  const PollRule rule = actOnWord(line.word, line.args, WHILE_SEARCHING);
-  if (rule.action == POLL_STOP || rule.action == POLL_STOP_USE) {
-    polled.search |= rule.flag;
-    stopSearch();
+  // The lines in order, up to the first that stops the search; what the search leaves stays
+  // in place for the command loop.
+  while (keptBytes < pendingInput.size()) {
+    const std::size_t end = pendingInput.find('\n', keptBytes);
+    if (end == std::string::npos) break;  // a line still on its way is looked at once it is whole
+    std::string_view rest = std::string_view(pendingInput).substr(keptBytes, end - keptBytes);
+    if (!rest.empty() && rest.back() == '\r') rest.remove_suffix(1);
+    const std::string_view word = nextWord(rest);
+    const PollRule rule = actOnWord(word, trimLeft(rest), WHILE_SEARCHING);
+    const bool stops = rule.action == POLL_STOP || rule.action == POLL_STOP_USE;
+    if (stops) {
+      polled.search |= rule.flag;
+      stopSearch();
+    }
+    if (rule.action == POLL_USE || rule.action == POLL_STOP_USE) pendingInput.erase(keptBytes, end + 1 - keptBytes);
+    else if (!stops) keptBytes = end + 1;
+    if (stops) break;
   }
-  if (rule.action == POLL_USE || rule.action == POLL_STOP_USE) dropInputLine();
   logBuffer("search->:");
   logBuffer("SbufferPo->:");
+}
+
+void startSearchClock() {
+  keptBytes = 0;
+  startClock();
 }
 
 void pollWhileAnalysing() {
@@ -168,6 +190,6 @@ void pollInput() {
   else if (control.inXboardMode) pollWhileSearching();
 }
 
-void connectSearch() { searchDriver = {startClock, pollAndCheckTime, showThinking}; }
+void connectSearch() { searchDriver = {startSearchClock, pollAndCheckTime, showThinking}; }
 
 }  // namespace engine

@@ -24,7 +24,7 @@ enum SearchResultFlag {
 enum PonderResultFlag {
   PONDER_GOT_NEW = 1,
   PONDER_GOT_QUIT = 2,
-  PONDER_GOT_FORCE = 32,    // "force" or "?"
+  PONDER_GOT_FORCE = 32,    // "force"
   PONDER_GOT_MOVE = 256,    // the opponent's move, in ponderMove
   PONDER_GOT_RESULT = 512,
 };
@@ -37,12 +37,17 @@ struct PollResults {
 };
 extern PollResults polled;
 
+// The engine's own search reads every pending line in order up to the first that stops it,
+// leaving the others for the command loop.
 void pollWhileSearching();
 void pollWhileAnalysing();
 void pollWhilePondering();
 
 // The poller for the current mode; console mode polls nothing.
 void pollInput();
+
+// The search's start: its clock, and the poller's reading from the front of the input.
+void startSearchClock();
 
 // Fills in the search's driver: the clock, the pollers and the thinking output.
 void connectSearch();

@@ -90,7 +90,7 @@ void printStatistics(double elapsed, std::FILE* out) {
 
 void printThinking(bool arrow) {
   if (!control.searchOutput) return;
-  if (rootState.pondering || control.postMode == POST_XBOARD) {
+  if (control.postMode == POST_XBOARD) {
     const int centiseconds =
         rootState.pondering ? wholeSecondsTimes100() : static_cast<int>(elapsedSeconds() * 100.0);
     const ThinkingLine line = thinkingLine("", centiseconds);

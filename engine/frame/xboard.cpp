@@ -312,7 +312,12 @@ bool xboardCycle() {
   const std::string line(first.substr(0, XBOARD_LINE_BYTES));
   dropInputLine();
   if (trimLeft(line).empty()) return true;
-  return xboardCommand(line);
+  const bool wasOnMove = enginesTurn();
+  if (!xboardCommand(line)) return false;
+  // A command that puts the engine on move is followed by its move before the next line is
+  // read: a "ping" right behind it is answered after the move, as the protocol asks.
+  if (!wasOnMove && enginesTurn() && !inputHasEnded() && !reportGameEnd()) engineMoves();
+  return true;
 }
 
 void xboardLoop() {
@@ -345,13 +350,11 @@ void analyse() {
         previous = score;
       }
     }
-    // A finished pass would otherwise run again at once, never reading the input.
-    if (!stopped && score <= MATE_BOUND && !waitForAnalysisCommand()) break;
+    // A finished pass (a mate found, the last depth, no legal move) would otherwise run again
+    // at once, never reading the input; the analysis goes on until the controller ends it.
+    if (!stopped && !waitForAnalysisCommand()) break;
     const int flags = polled.search;
-    // A command that stopped the pass is acted on even when the score is a mate.
     if (flags & SEARCH_GOT_EXIT) break;
-    if (score > MATE_BOUND && !(flags & (SEARCH_GOT_NEW | SEARCH_GOT_MOVE | SEARCH_GOT_SETBOARD | SEARCH_GOT_UNDO)))
-      break;
     if (flags & SEARCH_GOT_NEW) {
       first = FIRST_ITERATION;
       runCommand("new", "", BETWEEN_PASSES);

@@ -28,7 +28,7 @@ void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 
 constexpr const char* FEATURE =
     "feature ping=1 setboard=1 analyze=1 playother=0 san=0 usermove=0 time=1 draw=0 reuse=1 "
-    "name=\"Zelvik0.7c\" colors=0 pause=0 done=1";
+    "myname=\"Zelvik 0.7c\" colors=0 pause=0 done=1";
 
 // A scratch folder with the data files, and the program started in it in xboard mode.
 struct Session {
@@ -232,6 +232,61 @@ TEST(Xboard, PingDuringASearchIsAnsweredAfterTheMove) {
   EXPECT_TRUE(startsWith(lines[lines.size() - 2], "move ")) << lines[lines.size() - 2];
 }
 
+// Lines that arrive together are heard in order around the engine's move: a ping right behind
+// the move that puts the engine on move is answered after its move, and a "?" behind a line
+// the search leaves for later (a ping) still hurries the move.
+TEST(Xboard, CommandsBehindOthersAreHeardInOrder) {
+  struct Case {
+    const char* lines;   // sent in one write
+    int pauseMs;         // before them
+    double withinSeconds;
+  };
+  const Case cases[] = {
+      {"e2e4\nping 1\n", 0, 3.0},      // "st 1": about a second
+      {"ping 1\n?\n", 300, 1.0},       // no time control: only "?" ends the search
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines);
+    Session s;
+    s.send("new");
+    if (c.pauseMs == 0) {
+      s.send("st 1");
+    } else {
+      s.send("e2e4");
+      pause(c.pauseMs * SLOW);
+    }
+    const auto start = Clock::now();
+    s.engine->write(c.lines);
+    const std::vector<std::string> lines = s.engine->readUntil("pong 1", 10000 * SLOW);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines.back(), "pong 1");
+    EXPECT_TRUE(startsWith(lines[lines.size() - 2], "move ")) << lines[lines.size() - 2];
+    EXPECT_LT(std::chrono::duration<double>(Clock::now() - start).count(), c.withinSeconds * SLOW);
+  }
+}
+
+// Pondering on the opponent's time: "?" has nothing to hurry and changes nothing (the engine
+// still answers the next move), and "nopost" silences the ponder search's lines too.
+TEST(Xboard, PonderingIgnoresMoveNowAndKeepsNopost) {
+  Session s;
+  s.send("new");
+  s.send("hard");
+  s.send("nopost");
+  s.send("level 0 10 0");
+  s.send("time 3000");  // one second a move
+  s.send("e2e4");
+  const std::string ours = s.nextMove();
+  ASSERT_FALSE(ours.empty());
+  pause(500 * SLOW);  // pondering now
+  s.send("?");
+  const std::vector<std::string> pondering = s.upToPong(1);
+  for (const std::string& l : pondering) EXPECT_FALSE(!l.empty() && std::isdigit(static_cast<unsigned char>(l[0]))) << l;
+  const std::string reply = legalAfter(START_FEN, {"e2e4", ours}, "g1f3") ? "g1f3" : "b1c3";
+  s.send(reply);
+  const std::string answer = s.nextMove(10000 * SLOW);
+  EXPECT_TRUE(legalAfter(START_FEN, {"e2e4", ours, reply}, answer)) << answer;
+}
+
 // A controller that changes the position or the sides during the engine's own search does
 // not want its move: the search stops, no move comes, and the command is carried out.
 TEST(Xboard, APositionCommandDuringTheEnginesSearchPlaysNoMove) {
@@ -381,14 +436,18 @@ std::string firstPvMove(const std::string& line) {
 
 TEST(Xboard, AnalysisFollowsMovesUndoSetboardNewAndExit) {
   {
-    // A settled mate ends the analysis by itself.
+    // A settled mate does not end the analysis: it waits for the controller, who ends it.
     Session s;
     s.send("post");
     s.send("setboard 6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1");
     s.send("analyze");
     std::vector<std::string> all;
     EXPECT_TRUE(readUntilContains(*s.engine, " a1a8", all, 10000 * SLOW));
-    s.upToPong(1);
+    pause(500 * SLOW);
+    s.send(".");
+    s.send("exit");
+    const std::vector<std::string> rest = s.upToPong(1);
+    EXPECT_TRUE(withPrefix(rest, "Unknown command").empty()) << rest.back();
   }
   Session t;
   t.send("post");
