@@ -118,7 +118,7 @@ void EmitOwnBestmoveLocked() {
   Board b;
   ts.RequestedGame.replay(b);
   MoveList legal;
-  if (Playable(b)) MoveGenerator::generateLegal(b, legal);
+  if (Playable(ts.RequestedGame.start)) MoveGenerator::generateLegal(b, legal);
   MoveList listed;
   for (int i = 0; i < ts.searchMoves.count; ++i) {
     if (legal.contains(ts.searchMoves.moves[i])) listed.add(ts.searchMoves.moves[i]);

@@ -182,12 +182,13 @@ bool PondersTheEnginesGuess() {
   return ts.RequestedGame.sameFirstMoves(ts.EngineGame, k) && ts.RequestedGame.moves[k].sameMove(ts.ponderMove);
 }
 
-// Whether the side to move in the game has a legal move; a position no game can reach has
-// none, so no engine is ever shown it. Caller holds ts.lock.
+// Whether the side to move in the game has a legal move; a game that starts from a position
+// no game can reach has none, so no engine is ever shown it (legal moves from there may well
+// reach a playable board). Caller holds ts.lock.
 bool HasLegalMove(const GameRecord& game) {
+  if (!Playable(game.start)) return false;
   Board b;
   game.replay(b);
-  if (!Playable(b)) return false;
   MoveList legal;
   MoveGenerator::generateLegal(b, legal);
   return legal.count > 0;

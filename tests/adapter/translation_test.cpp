@@ -301,6 +301,7 @@ TEST(Translation, NoLegalMoveAnswersTheNullMove) {
       // a pawn on the first rank, no position at all.
       {"position fen 8/8/4k3/8/8/3K4/8/4R3 w - - 0 1", "go wtime 60000 btime 60000", false, true},
       {"position fen 8/8/8/8/8/3K4/8/4R3 w - - 0 1", "go infinite", true, true},
+      {"position fen 8/8/4k3/8/8/3K4/8/4R3 w - - 0 1 moves e1f1", "go movetime 300", false, true},
       {"position fen 4k3/8/8/8/8/3K4/8/4K3 w - - 0 1", "go depth 5", false, true},
       {"position fen 4k3/8/8/8/8/3K4/8/7P w - - 0 1 moves d3d4", "go movetime 300", false, true},
       {"position", "go wtime 60000 btime 60000", false, true},

@@ -187,6 +187,9 @@ void UciChecker::onSent(const std::string& command, long long nowMs) {
 void UciChecker::onPosition(const std::string& line) {
   positionLine_ = line;
   positionValid_ = BoardFromPosition(line, board_);
+  // Moves from a start no game can reach do not make it one.
+  adapter::Board start;
+  startPlayable_ = BoardFromPosition(line.substr(0, line.find(" moves")), start) && adapter::Playable(start);
 }
 
 void UciChecker::onGo(const std::string& line, long long nowMs) {
@@ -197,7 +200,7 @@ void UciChecker::onGo(const std::string& line, long long nowMs) {
   s.board = board_;
   s.startMs = nowMs;
   // A position no game can reach has no legal move either: the answer is the null move.
-  s.noLegalMove = positionValid_ && (!adapter::Playable(board_) || !hasLegalMove(board_));
+  s.noLegalMove = positionValid_ && (!startPlayable_ || !hasLegalMove(board_));
   const std::vector<std::string> w = wordsOf(line);
   long long clock = -1, moveTime = -1;
   bool bounded = false;

@@ -101,6 +101,7 @@ class UciChecker {
   adapter::Board board_;
   std::string positionLine_;
   bool positionValid_ = false;
+  bool startPlayable_ = false;  // the position's start, before its moves
   std::deque<Search> searches_;
   struct PendingReady {
     long long sentMs;
