@@ -15,6 +15,7 @@ namespace {
 
 constexpr std::uint32_t QUIT_WAIT_MS = 5000;
 constexpr std::uint32_t CLOSED_INPUT_WAIT_MS = 2000;
+constexpr std::uint32_t DEAF_WAIT_MS = 500;
 
 }  // namespace
 
@@ -32,11 +33,11 @@ int EngineProcess::start(const std::string& commandLine) {
 // that hangs) would run on with nobody left to end it, and keep the adapter waiting for its
 // output to close. Without TERMINATEHARD it first gets its input closed, which ends most
 // engines once they read again, and a last grace period; then it is killed either way.
-void EngineProcess::stop(bool terminateHard) {
+void EngineProcess::stop(bool terminateHard, bool deaf) {
   const int pid = pid_;
-  if (pid != 0 && !WaitProcess(pid, QUIT_WAIT_MS)) {
+  if (pid != 0 && !WaitProcess(pid, deaf ? DEAF_WAIT_MS : QUIT_WAIT_MS)) {
     if (!terminateHard) DetachEngineInput();
-    if (terminateHard || !WaitProcess(pid, CLOSED_INPUT_WAIT_MS)) KillProcess(pid);
+    if (terminateHard || !WaitProcess(pid, deaf ? DEAF_WAIT_MS : CLOSED_INPUT_WAIT_MS)) KillProcess(pid);
   }
   DetachEngineInput();
   pid_ = 0;

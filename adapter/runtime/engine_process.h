@@ -14,9 +14,11 @@ class EngineProcess {
  public:
   // Returns the new process id, or 0 when the program could not be started.
   int start(const std::string& commandLine);
-  // Waits up to 5000 ms for the child to end, kills it then only when told
-  // to, and forgets it either way.
-  void stop(bool terminateHard);
+  // Waits up to 5000 ms for the child to end, then kills it at once when told to, else
+  // after its input is closed and 2000 ms more; forgets it either way.
+  // With deaf (an engine known to read no input while it searches, which a "quit" sent during
+  // its search will not reach for a long while) both waits are short.
+  void stop(bool terminateHard, bool deaf = false);
   void setPriorityClass(std::uint32_t priorityClass);
   void setThreadPriority(int priority);
   std::uint32_t priorityClass() const { return priorityClass_; }

@@ -116,18 +116,20 @@ void QuitEngine() {
   ts.statusRequests = 0;
   engineProcess.setPriorityClass(NORMAL_PRIORITY_CLASS);
   engineProcess.setThreadPriority(THREAD_PRIORITY_NORMAL);
+  bool deaf = false;
   if (ts.searchState == SEARCH_THINKING) {
     SendToEngine("?");
     // An engine whose output has ended can send no move to wait for. One that reads its input
     // answers at once; one that reads none while it searches would not answer "quit" either,
     // and is ended by the process's own wait: a second is enough.
     WaitWhile([] { return ts.searchState == SEARCH_THINKING && !EngineReader.inputEnded(); }, 4, 250);
+    deaf = ts.searchState == SEARCH_THINKING && !EngineReader.inputEnded();
   } else if (ts.searchState == SEARCH_ANALYSING) {
     SendToEngine("exit");
   }
   if (EngineRunning()) {
     SendToEngine("quit");
-    engineProcess.stop(opt.TERMINATEHARD);
+    engineProcess.stop(opt.TERMINATEHARD, deaf);
   } else if (!SignalEngineStart()) {
     // The wait loop's next wait fails and the program ends.
     EmptyServerSlot();
