@@ -152,18 +152,19 @@ void GameDecided() {
 }
 
 void RuleMove(const std::string& line, const std::vector<std::string>& t) {
-  // A search is marked running before anything that could start it goes out,
-  // so a move that finds none running answers an earlier one.
+  // Under the lock: a go that is setting the engine up (and may be asking for a pong) has
+  // finished doing so before the move is judged.
+  std::lock_guard<std::mutex> g(ts.lock);
   if (ts.awaitingPong != 0) {
     LogLine("Move discarded, it answers an earlier search.", "- ");
     return;
   }
+  // A search is marked running before anything that could start it goes out,
+  // so a move that finds none running answers an earlier one.
   if (ts.searchState != SEARCH_THINKING) {
-    LogLine("Move discarded, engine is not thinking.", "- ");
-    return;
-  }
-  std::lock_guard<std::mutex> g(ts.lock);
-  if (ts.searchState != SEARCH_THINKING) {
+    // The move of a search the adapter answered for: that search is over, and the next one
+    // need not stop it again.
+    ts.engineMayBeThinking = false;
     LogLine("Move discarded, engine is not thinking.", "- ");
     return;
   }

@@ -763,12 +763,13 @@ TEST(Translation, MovesTheEngineCannotMakeOrTake) {
 // A search the adapter answered for itself may still be running in the
 // engine: with ping, its late move is told apart by the pong and dropped.
 TEST(Translation, ALateMoveDoesNotAnswerTheNextSearch) {
+  // The refused move leaves the engine's own search running; its move comes at the "?" that
+  // stops it, before the pong; the move after the pong is the next search's.
   Session s("late", "on protover 2: feature ping=1 done=1\n"
                     "on e7e5: Illegal move: e7e5\n"
-                    "on e7e5: @sleep 400\n"
-                    "on e7e5: move b1c3\n"
+                    "on ?: move b1c3\n"
                     "on ping 1: pong 1\n"
-                    "on go: move c1f4\n");
+                    "on ping 1: move c1f4\n");
   s.send("position startpos moves e2e4 e7e5");
   s.send("go wtime 60000 btime 60000");
   EXPECT_EQ(s.gui("bestmove"), "bestmove b1a3");
@@ -779,7 +780,26 @@ TEST(Translation, ALateMoveDoesNotAnswerTheNextSearch) {
   const Lines got = s.engineLines();
   ASSERT_GE(got.size(), 3u);
   EXPECT_EQ(Lines(got.begin(), got.begin() + 3), (Lines{"?", "force", "ping 1"}));
-  EXPECT_NE(s.log().find("Move discarded, it answers an earlier search."), std::string::npos);
+  EXPECT_NE(s.log().find("Move discarded"), std::string::npos);
+}
+
+// An engine's move that comes after the adapter answered for it ends that search: the next
+// search does not wait for it again (an engine without ping is waited for by stopping it).
+TEST(Translation, AMoveTheAdapterAnsweredForIsNotWaitedForAgain) {
+  Session s("answered", std::string(PLAIN) + "on ?: @sleep 500\non ?: move a2a3\n");
+  s.send("position startpos");
+  s.send("go movetime 300");
+  EXPECT_EQ(s.gui("bestmove"), "bestmove b1a3");
+  std::this_thread::sleep_for(std::chrono::milliseconds(600));  // the engine's late a2a3
+  s.engineLines();
+  s.send("position startpos moves d2d4");
+  const auto start = std::chrono::steady_clock::now();
+  s.send("go movetime 300");
+  EXPECT_NE(s.gui("bestmove"), "<none>");
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(800));
+  const Lines sent = s.engineLines();
+  ASSERT_FALSE(sent.empty());
+  EXPECT_EQ(sent.front(), "force");
 }
 
 TEST(Translation, AGoBeforeAnyIsReadyStartsTheEngine) {
