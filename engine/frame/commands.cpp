@@ -190,6 +190,8 @@ bool postNone(const CommandCall&) {
   return true;
 }
 
+bool ignoreLine(const CommandCall&) { return true; }
+
 // Answered at once wherever it is read, so that the controller can tell where the engine is.
 bool ping(const CommandCall& call) {
   std::fprintf(call.out, "pong %d\n", textToInt(call.args));
@@ -282,8 +284,12 @@ constexpr Command COMMANDS[] = {
     {"ping", ping, IN_XBOARD | WHILE_PONDERING | BETWEEN_PASSES, {}, {}, USE},
     {"easy", ponderOff, IN_XBOARD},
     {"hard", ponderOn, IN_XBOARD},
-    {"post", postXboard, IN_XBOARD},
-    {"nopost", postNone, IN_XBOARD},
+    // Thinking output is switched at once, also in the middle of a search.
+    {"post", postXboard, IN_XBOARD | WHILE_SEARCHING | WHILE_ANALYSING | WHILE_PONDERING, USE, USE, USE},
+    {"nopost", postNone, IN_XBOARD | WHILE_SEARCHING | WHILE_ANALYSING | WHILE_PONDERING, USE, USE, USE},
+    // The controller's answers to the feature line: nothing to do.
+    {"accepted", ignoreLine, IN_XBOARD | WHILE_SEARCHING | WHILE_ANALYSING | WHILE_PONDERING, USE, USE, USE},
+    {"rejected", ignoreLine, IN_XBOARD | WHILE_SEARCHING | WHILE_ANALYSING | WHILE_PONDERING, USE, USE, USE},
     {"eval", printEval, IN_XBOARD},
     {"analyze", analysis, IN_XBOARD},
     {"tahy", listMoves, IN_CONSOLE},

@@ -287,6 +287,30 @@ TEST(Xboard, PonderingIgnoresMoveNowAndKeepsNopost) {
   EXPECT_TRUE(legalAfter(START_FEN, {"e2e4", ours, reply}, answer)) << answer;
 }
 
+// "nopost" in the middle of the engine's own search silences it from then on; the
+// controller's answers to the feature line are taken without a word.
+TEST(Xboard, NopostDuringASearchAndFeatureAnswersAreHeardQuietly) {
+  Session s;
+  s.send("accepted ping");
+  s.send("rejected san");
+  EXPECT_TRUE(s.upToPong(1).empty());
+  s.send("new");
+  s.send("post");
+  s.send("e2e4");  // no time control: the search runs until "?"
+  pause(300 * SLOW);
+  s.send("nopost");
+  pause(300 * SLOW);
+  std::string line;
+  while (s.engine->readLine(line, 100)) {
+  }
+  pause(700 * SLOW);
+  s.send("?");
+  const std::vector<std::string> lines = s.engine->readUntil("move ", 5000 * SLOW);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_TRUE(startsWith(lines.back(), "move "));
+  EXPECT_EQ(lines.size(), 1u) << lines.front();
+}
+
 // A controller that changes the position or the sides during the engine's own search does
 // not want its move: the search stops, no move comes, and the command is carried out.
 TEST(Xboard, APositionCommandDuringTheEnginesSearchPlaysNoMove) {
