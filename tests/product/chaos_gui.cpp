@@ -2,49 +2,21 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "adapter/translate/board.h"
+#include "chaos_positions.h"
 #include "referee.h"
 
 namespace product {
 
 namespace {
 
-struct PoolEntry {
-  const char* position;  // "startpos" or "fen ..."
-  const char* moves;     // played before any random ones
-};
-
-// Positions a GUI may send that an engine finds awkward.
-const PoolEntry POOL[] = {
-    {"startpos", ""},
-    {"fen rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1", ""},          // Black to move
-    {"fen r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", ""},                                   // castling both ways
-    {"fen r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", ""},
-    {"fen r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", ""},   // many special moves
-    {"fen rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6 0 3", ""},         // en passant
-    {"fen rnbqkbnr/ppp1pppp/8/8/3pP3/5N2/PPPP1PPP/RNBQKB1R b KQkq e3 0 3", ""},        // en passant, Black
-    {"fen 8/4P1k1/8/8/8/8/1p4K1/8 w - - 0 1", ""},                                     // promotions ahead
-    {"fen 1r5k/P7/8/8/8/8/6K1/8 w - - 0 1", ""},                                       // promotion by capture
-    {"fen 8/6k1/8/8/8/8/1p4K1/8 b - - 0 1", ""},
-    {"fen k7/8/8/8/8/8/6P1/r6K w - - 0 1", ""},                                        // one legal move
-    {"fen 7k/8/8/8/8/8/5q2/6RK w - - 0 1", ""},
-    {"startpos", "g1f3 g8f6 f3g1 f6g8 g1f3 g8f6 f3g1"},                                // a repetition away
-    {"fen 8/8/4k3/8/8/3K4/8/R7 w - - 98 80", ""},                                      // the fifty-move edge
-    {"fen 8/8/4k3/8/8/3K4/8/4R3 w - - 98 80", ""},                                     // impossible: Black in check
-    {"fen 8/8/4k3/8/8/3K4/8/4R3 b - - 99 80", ""},
-    {"fen k7/8/8/8/8/8/6PP/r6K w - - 0 1", ""},                                        // mated
-    {"fen 7k/6Q1/6K1/8/8/8/8/8 b - - 0 1", ""},
-    {"fen k7/8/8/8/8/8/5q2/7K w - - 0 1", ""},                                         // stalemate
-    {"fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", ""},
-    {"fen 6k1/5ppp/8/8/8/8/8/4R1K1 w - - 0 1", ""},                                    // mate in 1
-    {"fen 7k/8/8/8/8/8/R7/1R4K1 w - - 0 1", ""},                                       // mate in 2
-    {"fen 7k/R7/8/8/8/8/8/1R4K1 b - - 0 1", ""},                                       // mated in 1
-    {"fen r1bq1rk1/pp2bppp/2n1pn2/3p4/3P4/2NBPN2/PP3PPP/R2Q1RK1 w - - 0 10", ""},       // out of every book
-};
+// Positions no game can reach, which the adapter must keep from its engine.
+const char* const IMPOSSIBLE[] = {"8/8/4k3/8/8/3K4/8/4R3 w - - 98 80"};  // Black in check
 
 const char* UNKNOWN_COMMANDS[] = {"xyzzy", "go2", "stopp", "positionstartpos", "ucinewgame now please",
                                   "setoption", "register later", "  ", "\t", "eval", "d", "perft 3"};
@@ -125,8 +97,10 @@ class RandomGui {
     } else if (kind < 7 && !moves_.empty()) {
       moves_.resize(between(0, static_cast<int>(moves_.size()) - 1));
     } else {
-      const PoolEntry& e = POOL[between(0, static_cast<int>(std::size(POOL)) - 1)];
-      base_ = e.position;
+      const std::span<const PoolPosition> pool = PoolPositions();
+      const int i = between(0, static_cast<int>(pool.size() + std::size(IMPOSSIBLE)) - 1);
+      const PoolPosition e = i < static_cast<int>(pool.size()) ? pool[i] : PoolPosition{IMPOSSIBLE[i - pool.size()], ""};
+      base_ = std::string(e.fen) == START_POSITION ? std::string("startpos") : std::string("fen ") + e.fen;
       moves_.clear();
       std::istringstream words(e.moves);
       for (std::string m; words >> m;) moves_.push_back(m);
