@@ -463,6 +463,13 @@ void emitOwnBestmove() {
   EmitOwnBestmoveLocked();
 }
 
+void answerEarlierSearchLocked() {
+  // The engine's own move for it comes too late to count.
+  if (ts.searchState == SEARCH_THINKING) ts.engineMayBeThinking = true;
+  ts.holdForStop = false;
+  EmitOwnBestmoveLocked();
+}
+
 bool answerForThinkingEngine() {
   std::lock_guard<std::mutex> g(ts.lock);
   if (ts.searchState != SEARCH_THINKING) return false;

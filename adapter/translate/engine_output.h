@@ -17,6 +17,10 @@ void emitOwnBestmove();
 // move came first.
 bool answerForThinkingEngine();
 
+// A search still owed its answer when the GUI starts the next (it did not wait for the
+// bestmove, or never stopped a go ponder): the adapter answers it now. Caller holds ts.lock.
+void answerEarlierSearchLocked();
+
 // Ends the wait of a go infinite for stop: sends the answer that came before it, if one did
 // (true), else lets the bestmove that follows go out at once (false).
 bool releaseHeldBestmove();

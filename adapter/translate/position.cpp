@@ -1,5 +1,7 @@
 #include "adapter/translate/position.h"
 
+#include <algorithm>
+
 #include "adapter/runtime/engine_process.h"
 #include "adapter/runtime/log.h"
 #include "adapter/runtime/options.h"
@@ -14,7 +16,7 @@ namespace adapter {
 
 namespace {
 
-constexpr int STOP_WAIT_STEPS = 21;
+constexpr int STALE_WAIT_STEP_MS = 25;
 
 bool IsSide(const std::string& t) { return t == "w" || t == "b"; }
 bool IsCastling(const std::string& t) {
@@ -64,6 +66,10 @@ int AgreedMoves() {
 
 void handlePosition(const std::string& line) {
   std::lock_guard<std::mutex> g(ts.lock);
+  // A search the GUI did not wait for is answered in its own position, before it goes.
+  if (ts.searchActive && (ts.searchState == SEARCH_THINKING || ts.searchState == SEARCH_PONDERING)) {
+    answerEarlierSearchLocked();
+  }
   ts.searchActive = false;
   GameRecord& game = ts.RequestedGame;
   game.reset();
@@ -186,7 +192,8 @@ void fullResend(SyncRequest& req, std::unique_lock<std::mutex>& held) {
     } else {
       ts.searchState = SEARCH_THINKING;
       held.unlock();
-      WaitWhile([] { return ts.searchState == SEARCH_THINKING; }, STOP_WAIT_STEPS, 250);
+      WaitWhile([] { return ts.searchState == SEARCH_THINKING; }, std::max(1, req.staleWaitMs / STALE_WAIT_STEP_MS),
+                STALE_WAIT_STEP_MS);
       held.lock();
       SendToEngine("force");
     }

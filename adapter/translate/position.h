@@ -22,6 +22,9 @@ struct SyncRequest {
   bool whiteToMove = true;
   bool forced = false;   // the engine waits for an explicit start command
   bool inForce = false;  // "force" is known to be in effect
+  // How long a search that may still run (one the adapter answered for) is waited for, when
+  // the engine has no ping to tell its late move apart: the new search's time is not spent on it.
+  int staleWaitMs = 1000;
 };
 
 // Caller holds ts.lock. True: a full resend is needed (EngineGame reset).

@@ -252,6 +252,11 @@ void handleGo(const std::string& line, bool fromPonderhit) {
   // A go infinite the GUI never stopped still gets its one answer, before this go's.
   if (!ts.heldBestmove.empty()) SendToGui(ts.heldBestmove);
   ts.heldBestmove.clear();
+  // So does a search the GUI did not wait for (a go, or a go ponder it never stopped).
+  if (!fromPonderhit && ts.searchActive &&
+      (ts.searchState == SEARCH_THINKING || ts.searchState == SEARCH_PONDERING)) {
+    answerEarlierSearchLocked();
+  }
   // Failsafe restarts the engine's game and runs the request again, as if
   // the GUI had sent it.
   for (bool again = false;; fromPonderhit = false, again = true) {
@@ -324,6 +329,8 @@ void handleGo(const std::string& line, bool fromPonderhit) {
     SyncRequest sync;
     sync.infinite = r.infinite;
     sync.whiteToMove = whiteToMove;
+    if (r.movetime > 0) sync.staleWaitMs = std::min(sync.staleWaitMs, r.movetime / 4);
+    if (ts.ownTime >= 0 && !r.infinite) sync.staleWaitMs = std::min(sync.staleWaitMs, ts.ownTime / 20);
     bool newGame = false;
     if (decideFullResend(sync)) {
       fullResend(sync, held);

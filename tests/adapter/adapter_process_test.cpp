@@ -94,12 +94,18 @@ TEST(AdapterProcess, ExitReasons) {
     AdapterRun run(s.dir, "");
     for (const auto& l : c.input) run.send(l);
     if (c.closeInput) run.closeInput();
-    std::string last, line;
+    std::string line;
+    std::vector<std::string> lines;
     int status = -1;
-    while (run.readLine(line, 3000)) last = line;
+    while (run.readLine(line, 3000)) lines.push_back(line);
     ASSERT_TRUE(run.waitExit(8000, &status));
     EXPECT_EQ(status, c.status);
-    EXPECT_EQ(last, c.guiLine);
+    // The engine's end and the answer to isready race: both come, in either order.
+    if (*c.guiLine == 0) {
+      EXPECT_TRUE(lines.empty()) << lines.front();
+    } else {
+      EXPECT_TRUE(Contains(lines, c.guiLine)) << (lines.empty() ? "no line" : lines.back());
+    }
     const auto log = s.log();
     ASSERT_FALSE(log.empty());
     EXPECT_TRUE(Contains(Bodies(log), c.reason));

@@ -431,15 +431,20 @@ TEST(Translation, SearchesEndInTheGuisTimeWhateverTheEngineDoes) {
 }
 
 TEST(Translation, EngineMovesOldFormatAndDiscards) {
-  Session s("moves", std::string(PLAIN) + "on e2e4: 1. ... e7e5\n");
+  Session s("moves", std::string(PLAIN) + "on e2e4: 1. ... e7e5\non ?: move a7a6\n");
   s.send("position startpos moves e2e4");
   s.send("go wtime 60000 btime 60000");
   EXPECT_EQ(s.gui("bestmove"), "bestmove e7e5");
-  // A go that interrupts a thinking engine discards the move it gets back.
-  s.send("position startpos");
+  // A position and go that interrupt a thinking engine (the GUI did not wait for its
+  // bestmove): the interrupted search gets the adapter's answer, in its own position, and the
+  // move the engine gets back is discarded; the new search runs on.
+  s.send("position startpos moves d2d4");
   s.send("go wtime 60000 btime 60000");
   s.send("position fen 4k3/8/8/8/8/8/8/4K3 w - -");
   s.send("go wtime 60000 btime 60000");
+  const std::string answer = s.gui("bestmove");
+  ASSERT_EQ(answer.size(), 13u) << answer;
+  EXPECT_TRUE(answer[10] == '7' || answer[10] == '8') << answer;  // a Black move, from its position
   s.engineLines();
   s.send("isready");
   for (const auto& l : s.run->readUntil("readyok", 5000)) EXPECT_NE(l.rfind("bestmove", 0), 0u) << l;
