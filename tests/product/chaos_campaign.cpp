@@ -42,11 +42,19 @@ struct Totals {
   void print() const {
     std::cout << "sessions " << sessions << ", commands " << commands << ", searches " << searches
               << ", violations ";
-    int all = 0;
-    for (const auto& [name, count] : violations) all += count;
+    int all = 0, engine = 0;
+    for (const auto& [name, count] : violations) (IsEngineFault(name) ? engine : all) += count;
     std::cout << all;
-    for (const auto& [name, count] : violations) std::cout << "\n  " << name << " " << count;
+    for (const auto& [name, count] : violations)
+      if (!IsEngineFault(name)) std::cout << "\n  " << name << " " << count;
+    if (engine > 0) std::cout << "\nengine faults " << engine << " (" << ENGINE_DIED << ")";
     std::cout << std::endl;
+  }
+  // The exit status: 1 when a rule was broken by the program under test.
+  int status() const {
+    for (const auto& [name, count] : violations)
+      if (!IsEngineFault(name)) return 1;
+    return 0;
   }
 };
 
@@ -114,7 +122,7 @@ int replay(const CampaignArguments& a, const CampaignTool& tool) {
   const std::string base = a.out + "/" + fs::path(a.replay).filename().string();
   collect(r.violations, script, base.size() > 6 && base.ends_with(".chaos") ? base : base + ".chaos", failures);
   shrinkFailures(failures, a, tool);
-  return r.violations.empty() ? 0 : 1;
+  return t.status();
 }
 
 int explore(const std::string& program, const CampaignArguments& a, const CampaignTool& tool) {
@@ -151,7 +159,7 @@ int explore(const std::string& program, const CampaignArguments& a, const Campai
   }
   t.print();
   shrinkFailures(failures, a, tool);
-  return t.violations.empty() ? 0 : 1;
+  return t.status();
 }
 
 }  // namespace

@@ -295,6 +295,7 @@ void UciChecker::onTick(long long nowMs) {
 
 void UciChecker::onReceived(const std::string& line, long long nowMs) {
   note("< " + line, nowMs);
+  if (line == ENGINE_ENDED_LINE) engineDied_ = true;
   if (quitSent_) return;
   const std::vector<std::string> w = wordsOf(line);
   if (w.empty()) {

@@ -16,6 +16,9 @@
 
 namespace product {
 
+// What Vornak tells the GUI before it ends because its engine has.
+inline constexpr const char* ENGINE_ENDED_LINE = "info string The engine ended unexpectedly; Vornak ends with it.";
+
 struct CheckerLimits {
   int marginMs = 1000;     // past a time limit
   int promptMs = 1000;     // "stop" to "bestmove"
@@ -64,6 +67,8 @@ class UciChecker {
   const std::vector<std::string>& outOfRange() const { return outOfRange_; }
   const std::vector<Violation>& violations() const { return violations_; }
   int commands() const { return commands_; }
+  // Vornak said that its engine ended by itself.
+  bool engineDied() const { return engineDied_; }
   int searchCount() const { return searchCount_; }
 
  private:
@@ -115,6 +120,7 @@ class UciChecker {
   long long uciSentMs_ = 0;
   bool uciLateReported_ = false;
   bool quitSent_ = false;
+  bool engineDied_ = false;
   int commands_ = 0;
   int searchCount_ = 0;
   std::vector<AnnouncedOption> options_;

@@ -84,7 +84,12 @@ void ChaosSession::pump(int ms) {
       crashed_ = true;
       int status = -1;
       process_->waitExit(1000, &status);
-      checker_.report("crash", "Vornak's output ended before quit (status " + std::to_string(status) + ")");
+      // Vornak says when it ends because its engine did: the engine's fault, not Vornak's.
+      if (checker_.engineDied() && status == 1) {
+        checker_.report(ENGINE_DIED, "the engine ended; Vornak said so and ended with status 1");
+      } else {
+        checker_.report("crash", "Vornak's output ended before quit (status " + std::to_string(status) + ")");
+      }
     }
     if (nowMs() >= end) return;
     if (process_->outputClosed()) std::this_thread::sleep_for(std::chrono::milliseconds(std::min(left, 20LL)));

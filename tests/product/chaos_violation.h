@@ -14,4 +14,11 @@ struct Violation {
   std::vector<std::string> context;  // the last lines both ways
 };
 
+// The one rule the program under test cannot keep for another: the engine behind the adapter
+// died (the adapter said so and ended as it should). Counted and kept apart: it does not fail
+// a campaign.
+inline constexpr const char* ENGINE_DIED = "engine-died";
+
+inline bool IsEngineFault(const std::string& invariant) { return invariant == ENGINE_DIED; }
+
 }  // namespace product
