@@ -295,16 +295,24 @@ bool xboardCommand(std::string_view line) {
 }
 
 bool xboardCycle() {
+  // Set when the engine's search stopped without a move: the command that stopped it is
+  // still pending, and every pending line runs before the engine thinks again.
+  static bool linesFirst = false;
   flush();
+  if (pendingInput.empty()) linesFirst = false;
   // Once the input has ended nothing more is started: a search for a controller that has
   // gone would run unseen, and the end of input is a "quit".
-  if (pendingInput.empty() && !inputHasEnded()) {
-    if (reportGameEnd()) return true;
-    if (enginesTurn()) {
+  if (!inputHasEnded()) {
+    // On move, the engine thinks before it reads on (unless a pending line stopped it): a
+    // "ping" right behind the move that put it there is answered after its own move.
+    const bool thinkNow = enginesTurn() && !linesFirst;
+    if ((pendingInput.empty() || thinkNow) && reportGameEnd()) return true;
+    if (thinkNow) {
       engineMoves();
+      linesFirst = enginesTurn();
       return true;
     }
-    if (ponderMayStart()) return ponder();
+    if (pendingInput.empty() && ponderMayStart()) return ponder();
   }
   // The end of input ends the program as "quit" would.
   if (!waitForInputLine()) return false;
@@ -312,12 +320,7 @@ bool xboardCycle() {
   const std::string line(first.substr(0, XBOARD_LINE_BYTES));
   dropInputLine();
   if (trimLeft(line).empty()) return true;
-  const bool wasOnMove = enginesTurn();
-  if (!xboardCommand(line)) return false;
-  // A command that puts the engine on move is followed by its move before the next line is
-  // read: a "ping" right behind it is answered after the move, as the protocol asks.
-  if (!wasOnMove && enginesTurn() && !inputHasEnded() && !reportGameEnd()) engineMoves();
-  return true;
+  return xboardCommand(line);
 }
 
 void xboardLoop() {

@@ -123,7 +123,7 @@ TEST(Xboard, RefusedInputGetsItsReplyAndKeepsThePosition) {
   } cases[] = {
       {"result 1-0 {x}", "Unknown command!:result"},
       {"computer", "Unknown command!:computer"},
-      {"accepted ping", "Unknown command!:accepted"},
+      {"accepted ping", ""},  // the answer to a feature: nothing to say
       {"white", "Unknown command!:white"},
       {"black", "Unknown command!:black"},
       {"Quit", "Unknown command!:Quit"},
@@ -285,6 +285,16 @@ TEST(Xboard, PonderingIgnoresMoveNowAndKeepsNopost) {
   s.send(reply);
   const std::string answer = s.nextMove(10000 * SLOW);
   EXPECT_TRUE(legalAfter(START_FEN, {"e2e4", ours, reply}, answer)) << answer;
+
+  // The reply that ends the pondering, with "?" right behind it in the same write: the engine
+  // thinks first, so the "?" hurries that search (with a minute on the clock).
+  pause(500 * SLOW);
+  const std::string next = legalAfter(START_FEN, {"e2e4", ours, reply, answer}, "a2a3") ? "a2a3" : "h2h3";
+  const auto start = Clock::now();
+  s.engine->write("time 6000\notim 6000\n" + next + "\n?\n");
+  const std::string last = s.nextMove(10000 * SLOW);
+  EXPECT_TRUE(legalAfter(START_FEN, {"e2e4", ours, reply, answer, next}, last)) << last;
+  EXPECT_LT(std::chrono::duration<double>(Clock::now() - start).count(), 1.0 * SLOW);
 }
 
 // "nopost" in the middle of the engine's own search silences it from then on; the
