@@ -188,6 +188,11 @@ bool ReadCampaignArguments(int argc, char** argv, CampaignArguments& a,
   if (!a.replay.empty()) a.shrink = shrinkGiven;
   if (a.runDir.empty() || !(a.minutes >= 0) || !(a.shrinkMinutes >= 0) || a.tries < 1) return false;
   a.runDir = fs::absolute(a.runDir).string();
+  std::error_code error;
+  if (!fs::is_directory(a.runDir, error)) {
+    std::cerr << a.runDir << ": no such run folder\n";
+    return false;
+  }
   return true;
 }
 
