@@ -124,6 +124,12 @@ void QuitEngine() {
     // and is ended by the process's own wait: a second is enough.
     WaitWhile([] { return ts.searchState == SEARCH_THINKING && !EngineReader.inputEnded(); }, 4, 250);
     deaf = ts.searchState == SEARCH_THINKING && !EngineReader.inputEnded();
+  } else if (ts.engineMayBeThinking) {
+    // A search the adapter answered for runs on until the engine's move comes (which clears
+    // the flag): the same second for it.
+    SendToEngine("?");
+    WaitWhile([] { return ts.engineMayBeThinking && !EngineReader.inputEnded(); }, 4, 250);
+    deaf = ts.engineMayBeThinking && !EngineReader.inputEnded();
   } else if (ts.searchState == SEARCH_ANALYSING) {
     SendToEngine("exit");
   }

@@ -256,21 +256,32 @@ TEST(AdapterProcess, AnEngineThatIgnoresQuitIsEnded) {
 // An engine that reads no input while it searches hears neither "?" nor "quit": once "?" has
 // gone unanswered for a second, the adapter waits no longer than that for it to end.
 TEST(AdapterProcess, QuitDuringTheSearchOfADeafEngineEndsWithinSeconds) {
-  EngineFolder s("deaf", std::string(FEATURES) + "on go: @sleep 9000\n", "Logfile=true\n");
-  AdapterRun run(s.dir, "");
-  run.send("isready");
-  ASSERT_FALSE(run.readUntil("readyok", 5000).empty());
-  const int engine = RecordedPid(s.record);
-  run.send("position startpos");
-  run.send("go wtime 60000 btime 60000");
-  ASSERT_FALSE(run.readUntil("info depth 1 score cp 1", 5000).empty());
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  const auto start = std::chrono::steady_clock::now();
-  run.send("quit");
-  ASSERT_TRUE(run.waitExit(9000));
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(3500));
-  EXPECT_TRUE(WaitFor([&] { return !ProcessRunning(engine); }, 1000));
-  if (ProcessRunning(engine)) KillHard(engine);
+  // Quit during the search, and just after the adapter answered for it by the clock.
+  for (const char* go : {"go wtime 60000 btime 60000", "go wtime 1000 btime 1000"}) {
+    SCOPED_TRACE(go);
+    EngineFolder s("deaf", std::string(FEATURES) + "on go: @sleep 9000\n", "Logfile=true\n");
+    AdapterRun run(s.dir, "");
+    run.send("isready");
+    ASSERT_FALSE(run.readUntil("readyok", 5000).empty());
+    const int engine = RecordedPid(s.record);
+    run.send("position startpos");
+    run.send(go);
+    ASSERT_FALSE(run.readUntil("info depth 1 score cp 1", 5000).empty());
+    if (std::string(go).find("1000") != std::string::npos) {
+      std::string line;
+      while (run.readLine(line, 3000) && line.rfind("bestmove", 0) != 0) {
+      }
+      ASSERT_EQ(line.rfind("bestmove", 0), 0u) << line;
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+    const auto start = std::chrono::steady_clock::now();
+    run.send("quit");
+    ASSERT_TRUE(run.waitExit(9000));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(3500));
+    EXPECT_TRUE(WaitFor([&] { return !ProcessRunning(engine); }, 1000));
+    if (ProcessRunning(engine)) KillHard(engine);
+  }
 }
 
 TEST(AdapterProcess, GuiVanishingQuitsTheEngine) {
