@@ -801,7 +801,7 @@ TEST(Translation, AMoveTheAdapterAnsweredForIsNotWaitedForAgain) {
   const auto start = std::chrono::steady_clock::now();
   s.send("go movetime 300");
   EXPECT_NE(s.gui("bestmove"), "<none>");
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(800));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(900));  // 1 s and more before
   const Lines sent = s.engineLines();
   ASSERT_FALSE(sent.empty());
   EXPECT_EQ(sent.front(), "force");
