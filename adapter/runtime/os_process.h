@@ -42,7 +42,8 @@ bool SpawnProcess(std::string_view commandLine, int niceValue, ChildProcess* chi
 // True once the process has ended (it is then reaped).
 bool WaitProcess(int pid, std::uint32_t timeoutMs);
 
-// Kills the process (on POSIX with its group), and reaps it.
+// Kills the process with everything it started (on POSIX its group and every
+// descendant, even in a session of its own), and reaps it.
 void KillProcess(int pid);
 
 // A program name without '/' looked up on PATH; empty when not found there.

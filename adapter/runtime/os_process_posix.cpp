@@ -11,6 +11,8 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
+#include <fstream>
 
 #include "adapter/runtime/os_clock.h"
 #include "adapter/runtime/os_files.h"
@@ -23,6 +25,39 @@ namespace {
 
 bool EndsWithExe(std::string_view p) {
   return p.size() >= 4 && EqualsNoCase(p.substr(p.size() - 4), ".exe");
+}
+
+// Parent of a process from /proc/PID/stat ("pid (name) state ppid ..."; the
+// name may hold blanks and parentheses); 0 when it cannot be read.
+int ParentOf(int pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat;
+  std::getline(in, stat);
+  const size_t close = stat.rfind(')');
+  if (close == std::string::npos) return 0;
+  const std::vector<std::string> fields = SplitWords(stat.substr(close + 1));
+  return fields.size() >= 2 ? std::atoi(fields[1].c_str()) : 0;
+}
+
+// Every process below root. A wrapper (script(1), a shell) may start the
+// engine in a session of its own, out of reach of our group kill.
+std::vector<int> DescendantsOf(int root) {
+  std::vector<std::pair<int, int>> all;  // pid, parent
+  if (DIR* dir = opendir("/proc")) {
+    while (const dirent* e = readdir(dir)) {
+      const int pid = std::atoi(e->d_name);
+      if (pid > 0) all.push_back({pid, ParentOf(pid)});
+    }
+    closedir(dir);
+  }
+  std::vector<int> found = {root};
+  for (size_t i = 0; i < found.size(); ++i) {
+    for (const auto& [pid, parent] : all) {
+      if (parent == found[i]) found.push_back(pid);
+    }
+  }
+  found.erase(found.begin());
+  return found;
 }
 
 }  // namespace
@@ -147,6 +182,9 @@ bool WaitProcess(int pid, std::uint32_t timeoutMs) {
 
 void KillProcess(int pid) {
   if (pid <= 0) return;
+  // Found before the kill: once the child is gone its own children are
+  // handed to init and no longer lead back to it.
+  for (const int d : DescendantsOf(pid)) kill(d, SIGKILL);
   kill(-pid, SIGKILL);
   kill(pid, SIGKILL);
   int st;

@@ -279,6 +279,11 @@ void RuleHint(const std::vector<std::string>& t) {
 
 void RuleResult(const std::string& line, const std::string& word) {
   std::lock_guard<std::mutex> g(ts.lock);
+  // Like a move before the pong: the end of a game the GUI has already left.
+  if (ts.awaitingPong != 0) {
+    LogLine("Result discarded, it ends an earlier game.", "- ");
+    return;
+  }
   if (ts.moveEndedGame.exchange(false) && ts.searchState != SEARCH_IDLE) {
     LogLine("Result of the game the engine's last move ended.", "- ");
     SendToGui("info string " + line);

@@ -116,20 +116,21 @@ void QuitEngine() {
   ts.statusRequests = 0;
   engineProcess.setPriorityClass(NORMAL_PRIORITY_CLASS);
   engineProcess.setThreadPriority(THREAD_PRIORITY_NORMAL);
+  // The engine is busy while a search of ours runs, while a search the adapter answered for runs
+  // on until the engine's move comes (which clears the flag), and while it has not yet answered
+  // our last ping, working through older commands. One that reads its input answers "?" at once;
+  // an engine whose output has ended can send no move to wait for; one that reads none while it
+  // searches would not answer "quit" either, and is ended by the process's own wait: a second is
+  // enough. The adapter may answer for the search meanwhile, which leaves the engine as busy.
+  auto busy = [] {
+    return (ts.searchState == SEARCH_THINKING || ts.engineMayBeThinking || ts.awaitingPong != 0) &&
+           !EngineReader.inputEnded();
+  };
   bool deaf = false;
-  if (ts.searchState == SEARCH_THINKING) {
+  if (busy()) {
     SendToEngine("?");
-    // An engine whose output has ended can send no move to wait for. One that reads its input
-    // answers at once; one that reads none while it searches would not answer "quit" either,
-    // and is ended by the process's own wait: a second is enough.
-    WaitWhile([] { return ts.searchState == SEARCH_THINKING && !EngineReader.inputEnded(); }, 4, 250);
-    deaf = ts.searchState == SEARCH_THINKING && !EngineReader.inputEnded();
-  } else if (ts.engineMayBeThinking) {
-    // A search the adapter answered for runs on until the engine's move comes (which clears
-    // the flag): the same second for it.
-    SendToEngine("?");
-    WaitWhile([] { return ts.engineMayBeThinking && !EngineReader.inputEnded(); }, 4, 250);
-    deaf = ts.engineMayBeThinking && !EngineReader.inputEnded();
+    WaitWhile(busy, 4, 250);
+    deaf = busy();
   } else if (ts.searchState == SEARCH_ANALYSING) {
     SendToEngine("exit");
   }

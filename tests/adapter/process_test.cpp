@@ -1,5 +1,6 @@
 // The thin platform layer: locating and starting programs, their pipes.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -66,6 +67,38 @@ TEST(Process, PipesBothWaysAndWaiting) {
   EXPECT_FALSE(WaitProcess(child.pid, 50));
   KillProcess(child.pid);
   EXPECT_FALSE(ProcessAlive(child.pid));
+  CloseStream(child.inputFd);
+  CloseStream(child.outputFd);
+}
+
+// A wrapper such as script(1) runs the engine in a session of its own, where
+// no signal to our child's group reaches it: killing the wrapper must still
+// end the engine.
+TEST(Process, KillEndsDescendantsInSessionsOfTheirOwn) {
+  ChildProcess child;
+  ASSERT_TRUE(SpawnProcess("/bin/sh -c \"setsid sleep 60 & echo $!; wait\"", 0, &child));
+  std::string out;
+  char buf[32];
+  for (int i = 0; i < 100 && out.find('\n') == std::string::npos; ++i) {
+    const ReadResult r = ReadSome(child.outputFd, buf, sizeof buf, 50);
+    if (r.bytes > 0) out.append(buf, static_cast<size_t>(r.bytes));
+  }
+  const int engine = std::atoi(out.c_str());
+  ASSERT_GT(engine, 0) << out;
+  // setsid has run once the sleep has a session of its own.
+  for (int i = 0; i < 100 && getsid(engine) != engine; ++i) usleep(10000);
+  ASSERT_EQ(getsid(engine), engine);
+  KillProcess(child.pid);
+  // The sleep is not our child: whoever adopted it reaps it, or leaves a zombie.
+  auto gone = [engine] {
+    std::ifstream in("/proc/" + std::to_string(engine) + "/stat");
+    std::string stat;
+    std::getline(in, stat);
+    const size_t close = stat.rfind(')');
+    return close == std::string::npos || stat.compare(close, 3, ") Z") == 0;
+  };
+  for (int i = 0; i < 300 && !gone(); ++i) usleep(10000);
+  EXPECT_TRUE(gone());
   CloseStream(child.inputFd);
   CloseStream(child.outputFd);
 }

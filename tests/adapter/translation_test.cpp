@@ -766,13 +766,15 @@ TEST(Translation, MovesTheEngineCannotMakeOrTake) {
 }
 
 // A search the adapter answered for itself may still be running in the
-// engine: with ping, its late move is told apart by the pong and dropped.
+// engine: with ping, its late move (and the result of the game it ends) is
+// told apart by the pong and dropped.
 TEST(Translation, ALateMoveDoesNotAnswerTheNextSearch) {
   // The refused move leaves the engine's own search running; its move comes at the "?" that
   // stops it, before the pong; the move after the pong is the next search's.
   Session s("late", "on protover 2: feature ping=1 done=1\n"
                     "on e7e5: Illegal move: e7e5\n"
                     "on ?: move b1c3\n"
+                    "on ?: 1-0 {White mates}\n"
                     "on ping 1: pong 1\n"
                     "on ping 1: move c1f4\n");
   s.send("position startpos moves e2e4 e7e5");
@@ -785,7 +787,9 @@ TEST(Translation, ALateMoveDoesNotAnswerTheNextSearch) {
   const Lines got = s.engineLines();
   ASSERT_GE(got.size(), 3u);
   EXPECT_EQ(Lines(got.begin(), got.begin() + 3), (Lines{"?", "force", "ping 1"}));
+  EXPECT_EQ(std::find(got.begin(), got.end(), "result 1-0"), got.end());
   EXPECT_NE(s.log().find("Move discarded"), std::string::npos);
+  EXPECT_NE(s.log().find("Result discarded"), std::string::npos);
 }
 
 // An engine's move that comes after the adapter answered for it ends that search: the next
