@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -28,11 +29,18 @@ std::vector<std::string> CaseFiles() {
   return files;
 }
 
-// The "Program=" of a definition file, when it names an absolute path; empty otherwise.
-std::string ProgramOf(const std::string& definitionPath) {
-  for (const std::string& line : testing_support::ReadLines(definitionPath))
-    if (line.rfind("Program=/", 0) == 0) return line.substr(8);
-  return "";
+// The absolute paths on the "Program=" line of a definition file: the engine, and what a wrapper
+// (script(1), say) runs it with.
+std::vector<std::string> ProgramPathsOf(const std::string& definitionPath) {
+  std::vector<std::string> paths;
+  for (std::string line : testing_support::ReadLines(definitionPath)) {
+    if (line.rfind("Program=", 0) != 0) continue;
+    std::replace(line.begin(), line.end(), '"', ' ');
+    std::istringstream words(line.substr(8));
+    for (std::string word; words >> word;)
+      if (word[0] == '/') paths.push_back(word);
+  }
+  return paths;
 }
 
 class ChaosCase : public testing::TestWithParam<std::string> {};
@@ -43,8 +51,8 @@ TEST_P(ChaosCase, KeepsEveryRule) {
   ASSERT_TRUE(ReadScript(GetParam(), script, error)) << error;
   ASSERT_FALSE(script.steps.empty());
   if (!script.definition.empty()) {
-    const std::string program = ProgramOf(std::string(RUN_DIR) + "/" + script.definition);
-    if (!program.empty() && !fs::exists(program)) GTEST_SKIP() << program << " is not installed";
+    for (const std::string& program : ProgramPathsOf(std::string(RUN_DIR) + "/" + script.definition))
+      if (!fs::exists(program)) GTEST_SKIP() << program << " is not installed";
   }
   testing_support::TempFolder folder("chaos-case");
   CopyRunFolder(RUN_DIR, folder.path());
