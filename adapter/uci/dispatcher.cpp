@@ -20,8 +20,9 @@ namespace {
 
 // Steps of 250 ms that "stop" waits for the engine's answer to "?" before the adapter answers
 // itself. An engine that reads its input answers at once; one that reads none while it
-// searches may take many seconds, while the GUI, and its next isready, wait.
-constexpr int STOP_WAIT_STEPS = 4;
+// searches may take many seconds, while the GUI, and its next isready, wait. Three steps leave
+// the adapter's own answer a quarter second within the second a GUI allows after stop.
+constexpr int STOP_WAIT_STEPS = 3;
 
 bool HandleUci() {
   SendToGui("id name " + opt.Name.get());

@@ -250,6 +250,18 @@ TEST(Translation, StopInEachSearchState) {
     EXPECT_EQ(s.gui("bestmove"), "bestmove a2a3");
     EXPECT_EQ(s.engineLines(), Lines{"?"});
   }
+  // Thinking, in an engine that reads no input while it searches (here: answers "?" 1.5 s
+  // later): the adapter answers itself within the second the GUI allows after stop.
+  {
+    Session s("stop-thinking", std::string(PLAIN) + "on ?: @sleep 1500\n");
+    s.send("position startpos");
+    s.send("go wtime 60000 btime 60000");
+    s.engineLines();
+    const auto start = std::chrono::steady_clock::now();
+    s.send("stop");
+    EXPECT_EQ(s.gui("bestmove"), "bestmove b1a3");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
+  }
   // Analysing and pondering: the adapter answers itself, with the engine's
   // first variation move when it has one, else the first legal move.
   {
