@@ -16,6 +16,7 @@
 #include "adapter/runtime/os_thread.h"
 #include "adapter/runtime/priority.h"
 #include "adapter/runtime/text.h"
+#include "adapter/runtime/version.h"
 #include "adapter/translate/search_request.h"
 #include "adapter/uci/definition_file.h"
 #include "adapter/uci/dispatcher.h"
@@ -27,7 +28,6 @@ namespace adapter {
 namespace {
 
 constexpr std::uint32_t WATCH_INTERVAL_MS = 5000;
-constexpr const char* NAME_VERSION = "Vornak 1.3B13";
 
 // "--help" and "--version", answered when one of the arguments is exactly that. A definition
 // file with such a name is reached as "./--help".

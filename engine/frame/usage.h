@@ -4,9 +4,11 @@
 
 #include <cstdio>
 
+#include "engine/frame/version.h"
+
 namespace engine {
 
-constexpr const char* ENGINE_NAME_VERSION = "Zelvik 0.7c";
+constexpr const char* ENGINE_NAME_VERSION = ZELVIK_NAME_VERSION;
 
 // Answers "--help" (what the program is, its arguments, where it reads and writes its files)
 // or "--version" when one of the arguments is exactly that; false otherwise.

@@ -6,6 +6,8 @@
 
 #include <string_view>
 
+#include "engine/frame/version.h"
+
 namespace engine {
 
 constexpr int XBOARD_LINE_BYTES = 255;
@@ -13,7 +15,7 @@ constexpr int BOOK_PLY_LIMIT = 40;  // the book is consulted below this game ply
 
 inline constexpr const char* FEATURE_LINE =
     "feature ping=1 setboard=1 analyze=1 playother=0 san=0 usermove=0 time=1 draw=0 reuse=1 "
-    "myname=\"Zelvik 0.7c\" colors=0 pause=0 done=1\n";
+    "myname=\"" ZELVIK_NAME_VERSION "\" colors=0 pause=0 done=1\n";
 
 enum GameEnd {
   GAME_GOES_ON = 0,

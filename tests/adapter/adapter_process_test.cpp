@@ -8,6 +8,7 @@
 
 #include <signal.h>
 
+#include "adapter/runtime/version.h"
 #include "harness.h"
 
 using namespace testing_support;
@@ -55,7 +56,7 @@ TEST(AdapterProcess, StartGreetInitialiseAndQuit) {
     }
   }
   const auto bodies = Bodies(log);
-  EXPECT_EQ(bodies.front(), "** Adapter: Vornak 1.3B13");
+  EXPECT_EQ(bodies.front(), std::string("** Adapter: ") + adapter::NAME_VERSION);
   EXPECT_TRUE(Contains(bodies, "S- Starting server: " + FakeEnginePath() + " " + s.script));
   EXPECT_TRUE(Contains(bodies, "S< xboard"));
   EXPECT_TRUE(Contains(bodies, "S> feature myname=\"Fake Engine\" usermove=1 done=1"));
@@ -128,7 +129,7 @@ TEST(AdapterProcess, LogBufferDroppedAtFirstIsReadyWithoutLogfile) {
   const auto bodies = Bodies(s.log());
   ASSERT_FALSE(bodies.empty());
   EXPECT_EQ(bodies.front(), "C> quit");
-  EXPECT_FALSE(Contains(bodies, "** Adapter: Vornak 1.3B13"));
+  EXPECT_FALSE(Contains(bodies, std::string("** Adapter: ") + adapter::NAME_VERSION));
 }
 
 // A GUI that floods us before the first "isready" is logged up to a bound, then counted.
@@ -411,7 +412,7 @@ TEST(AdapterProcess, HelpAndVersionAnswerAtOnce) {
   WriteFile(s.dir + "/--help", "[engine]\nName=Named like an option\n");
   {
     AdapterRun run(s.dir, "--version");
-    EXPECT_EQ(run.readUntil("Vornak 1.3B13", 5000), std::vector<std::string>{"Vornak 1.3B13"});
+    EXPECT_EQ(run.readUntil(adapter::NAME_VERSION, 5000), std::vector<std::string>{adapter::NAME_VERSION});
     int status = -1;
     EXPECT_TRUE(run.waitExit(5000, &status));
     EXPECT_EQ(status, 0);
@@ -542,7 +543,7 @@ TEST(AdapterProcess, BuiltInDefaultsAndALogSwitchedOnByTheGui) {
   const auto log = ReadLines(dir + "/Vornak.log");
   const auto bodies = Bodies(log);
   ASSERT_EQ(bodies.size(), expected.size() + 7);
-  EXPECT_EQ(bodies[0], "** Adapter: Vornak 1.3B13");
+  EXPECT_EQ(bodies[0], std::string("** Adapter: ") + adapter::NAME_VERSION);
   EXPECT_EQ(bodies[1], "C> uci");
   EXPECT_EQ(bodies[2], "C< id name <empty>");
   EXPECT_EQ(bodies[expected.size() + 1], "C< uciok");

@@ -4,6 +4,7 @@
 
 #include <sys/wait.h>
 
+#include "engine/frame/version.h"
 #include "test_support.h"
 
 namespace engine::test {
@@ -47,7 +48,7 @@ TEST(Console, StartsWithBannerAndBoardAndQuits) {
   const ProgramRun run = runZelvik("quit\n");
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out,
-            "Zelvik 0.7c - by Mavek\n\n\nvelikost hash:16777216b\nvelikost hash pescu:4718592b\n\n" + START_BOARD);
+            ZELVIK_NAME_VERSION " - by Mavek\n\n\nvelikost hash:16777216b\nvelikost hash pescu:4718592b\n\n" + START_BOARD);
   EXPECT_EQ(run.err, "");
 }
 
@@ -55,7 +56,7 @@ TEST(Console, StartsWithBannerAndBoardAndQuits) {
 TEST(Console, HelpAndVersionAnswerWithoutStarting) {
   const ProgramRun version = runZelvik("quit\n", true, true, "--version");
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, "Zelvik 0.7c\n");
+  EXPECT_EQ(version.out, ZELVIK_NAME_VERSION "\n");
   EXPECT_FALSE(version.started);
   const ProgramRun help = runZelvik("quit\n", true, true, "bench --help");
   EXPECT_EQ(help.status, 0);

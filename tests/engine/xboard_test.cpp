@@ -8,6 +8,7 @@
 #include <memory>
 #include <thread>
 
+#include "engine/frame/version.h"
 #include "test_support.h"
 #include "support/child_process.h"
 
@@ -28,7 +29,7 @@ void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 
 constexpr const char* FEATURE =
     "feature ping=1 setboard=1 analyze=1 playother=0 san=0 usermove=0 time=1 draw=0 reuse=1 "
-    "myname=\"Zelvik 0.7c\" colors=0 pause=0 done=1";
+    "myname=\"" ZELVIK_NAME_VERSION "\" colors=0 pause=0 done=1";
 
 // A scratch folder with the data files, and the program started in it in xboard mode.
 struct Session {
