@@ -29,6 +29,7 @@ constexpr int MAX_PLY = 64;          // search plies 0..63
 constexpr int MAX_MOVES = 256;       // capacity of one move list
 // Larger than a game's 1024 usual moves; a full history refuses further game moves.
 constexpr int GAME_HISTORY_SIZE = 2048;
+constexpr int FIFTY_MOVE_PLIES = 100;  // reversible plies that make a game drawn
 
 // Piece lists share one flat slot array, 16 slots per piece code; the king "list" holds
 // exactly the king square, so every piece moves through the same slot update.

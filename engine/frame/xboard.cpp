@@ -25,7 +25,6 @@ namespace engine {
 
 namespace {
 
-constexpr int FIFTY_MOVE_PLIES = 100;
 constexpr int MATE_BOUND = 28000;          // scores beyond this announce a mate
 constexpr int LAST_PONDER_DEPTH = 63;
 constexpr int LAST_ANALYSIS_DEPTH = 61;
@@ -252,6 +251,8 @@ bool waitForAnalysisCommand() {
 
 GameEnd gameEnd(bool drawsCount) {
   if (drawsCount) {
+    // One ply later than the search scores the draw, as Zelvik always has: a claim at the
+    // limit would be as valid, and a claim past it is never early.
     if (pos.fifty > FIFTY_MOVE_PLIES) return DRAW_FIFTY;
     if (isRepetition()) return DRAW_REPETITION;
     if (isInsufficientMaterial()) return DRAW_MATERIAL;

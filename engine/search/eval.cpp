@@ -25,7 +25,6 @@ constexpr int KING_A[8] = {7, 5, 3, 1, 0, -3, -5, -7};
 constexpr std::uint32_t EVAL_CACHE_MASK = EVAL_CACHE_SLOTS - 1;
 constexpr int FIFTY_SCALE_START = 80;
 constexpr int FIFTY_ZERO = 98;
-constexpr int FIFTY_DRAW = 100;
 constexpr int KEY_SQUARE_BONUS = 800;
 
 struct EvalCacheEntry {
@@ -219,7 +218,7 @@ namespace {
 template <bool Breakdown>
 int fullEvaluate(EvalTerms* t) {
   const int reversible = pos.reversible[pos.ply];
-  if (reversible >= FIFTY_DRAW) return 0;
+  if (reversible >= FIFTY_MOVE_PLIES) return 0;
 
   EvalCacheEntry* cached = nullptr;
   EvalMemoEntry* memo = nullptr;
@@ -303,7 +302,7 @@ int evaluate(EvalTerms& terms) {
 
 int quickEvaluate() {
   const int reversible = pos.reversible[pos.ply];
-  if (reversible >= FIFTY_DRAW) return 0;
+  if (reversible >= FIFTY_MOVE_PLIES) return 0;
   const Force white = countForce(WHITE), black = countForce(BLACK);
   const bool whiteCannotWin = quickCannotWin<WHITE>(white, black);
   const bool blackCannotWin = quickCannotWin<BLACK>(black, white);

@@ -26,7 +26,6 @@ constexpr int EXTENDED_FUTILITY_MARGIN = 300;
 constexpr int DEEP_FUTILITY_MARGIN = 500;
 constexpr int NULL_REDUCTION = 4;
 constexpr int IID_REDUCTION = 2;
-constexpr int FIFTY_MOVE_DRAW = 100;
 constexpr int HISTORY_REDUCTION_LIMIT = 10500;
 constexpr int HISTORY_REDUCTION_LIMIT_PV = 1500;
 constexpr int REDUCTION_MARGIN[9] = {0, 0, 0, 500, 500, 700, 700, 900, 900};
@@ -176,7 +175,7 @@ int searchNode(int depth, int alpha, int beta, int flags, int acc) {
   // repetition: once inside the search is enough
   for (int i = pos.runStart[p]; i < p; ++i)
     if (pos.undo[i].keyA == pos.keyA && pos.undo[i].keyB == pos.keyB) return 0;
-  if (pos.reversible[p] >= FIFTY_MOVE_DRAW) return 0;
+  if (pos.reversible[p] >= FIFTY_MOVE_PLIES) return 0;
 
   if (depth == 0) {
     if (sideSum() - QUICK_CUTOFF_MARGIN > beta) return beta;
