@@ -25,27 +25,27 @@ std::string Token(const std::vector<std::string>& t, size_t n) {
 // " nps N", or nothing before any time has passed: a rate from a time of 0 is no rate.
 // A thinking engine that goes deeper than asked is told to move now.
 void CheckDepthLimit(int depth) {
-  const int limit = ts.requestedDepth;
-  if (limit > 0 && ts.searchState == SEARCH_THINKING && depth > limit) SendToEngine("?");
+  const int limit = ts.clocks.requestedDepth;
+  if (limit > 0 && ts.search.state == SEARCH_THINKING && depth > limit) SendToEngine("?");
 }
 
 bool WhiteToMoveAfterRequestedGame() {
   Board b;
-  ts.RequestedGame.replay(b);
+  ts.game.requested.replay(b);
   return b.sideToMove == WHITE;
 }
 
 // The current move of a status report, read in the engine's game (or after
 // the ponder move while pondering).
 std::string CurrentMove(const std::string& thinkingToken, const std::string& ponderingToken) {
-  ts.EngineGame.replay(ts.translationBoard);
-  const int state = ts.searchState;
+  ts.game.engine.replay(ts.game.board);
+  const int state = ts.search.state;
   MoveRecord m;
   if (state == SEARCH_THINKING || state == SEARCH_ANALYSING) {
-    m = readSanMove(ts.translationBoard, thinkingToken);
-  } else if (!ts.ponderMove.empty()) {
-    MoveRecord p = ts.ponderMove;
-    if (ts.translationBoard.playMove(p, true)) m = readSanMove(ts.translationBoard, ponderingToken);
+    m = readSanMove(ts.game.board, thinkingToken);
+  } else if (!ts.thinking.ponderMove.empty()) {
+    MoveRecord p = ts.thinking.ponderMove;
+    if (ts.game.board.playMove(p, true)) m = readSanMove(ts.game.board, ponderingToken);
   }
   return m.empty() ? std::string() : " currmove " + writeCoordinateMove(m);
 }
@@ -98,8 +98,8 @@ bool GameOverByRule(const GameRecord& game) {
 // Every bestmove goes out here: at once, or after stop when the search was a go infinite.
 // Caller holds ts.lock.
 void SendBestmove(const std::string& line) {
-  if (ts.holdForStop) {
-    ts.heldBestmove = line;
+  if (ts.search.holdForStop) {
+    ts.search.heldBestmove = line;
   } else {
     SendToGui(line);
   }
@@ -110,132 +110,132 @@ void SendBestmove(const std::string& line) {
 // of them is legal. With no legal move it is UCI's null move, which GUIs
 // take for "no move" after mate or stalemate.
 void EmitOwnBestmoveLocked() {
-  ts.engineClock.timer.stop();
-  ts.searchActive = false;
+  ts.clocks.engine.timer.stop();
+  ts.search.active = false;
   // The engine may have played or be about to play a move of its own: its
   // game is set up afresh by the next go.
-  if (ts.searchState == SEARCH_THINKING) ts.EngineGame.reset();
+  if (ts.search.state == SEARCH_THINKING) ts.game.engine.reset();
   Board b;
-  ts.RequestedGame.replay(b);
+  ts.game.requested.replay(b);
   MoveList legal;
-  if (Playable(ts.RequestedGame.start)) MoveGenerator::generateLegal(b, legal);
+  if (Playable(ts.game.requested.start)) MoveGenerator::generateLegal(b, legal);
   MoveList listed;
-  for (int i = 0; i < ts.searchMoves.count; ++i) {
-    if (legal.contains(ts.searchMoves.moves[i])) listed.add(ts.searchMoves.moves[i]);
+  for (int i = 0; i < ts.game.searchMoves.count; ++i) {
+    if (legal.contains(ts.game.searchMoves.moves[i])) listed.add(ts.game.searchMoves.moves[i]);
   }
   const MoveList& allowed = listed.count > 0 ? listed : legal;
   std::string answer = "bestmove 0000";
   if (allowed.count > 0) {
-    const MoveRecord& m = allowed.contains(ts.pvFirst)    ? ts.pvFirst
-                          : allowed.contains(ts.pvSecond) ? ts.pvSecond
+    const MoveRecord& m = allowed.contains(ts.thinking.pvFirst)    ? ts.thinking.pvFirst
+                          : allowed.contains(ts.thinking.pvSecond) ? ts.thinking.pvSecond
                                                           : allowed.moves[0];
     answer = "bestmove " + writeCoordinateMove(m);
   }
   SendBestmove(answer);
-  ts.searchState = SEARCH_IDLE;
+  ts.search.state = SEARCH_IDLE;
 }
 
 // After a resignation or a decisive result. The answer comes from the last
 // variation, so it goes out before the variation is emptied; the next go
 // asks the engine again in a game set up afresh.
 void GameDecided() {
-  ts.hintMove.clear();
-  ts.ponderMove.clear();
-  if (ts.searchState == SEARCH_THINKING) {
+  ts.thinking.hintMove.clear();
+  ts.thinking.ponderMove.clear();
+  if (ts.search.state == SEARCH_THINKING) {
     EmitOwnBestmoveLocked();
   } else {
-    ts.searchState = SEARCH_IDLE;
+    ts.search.state = SEARCH_IDLE;
   }
-  resetThinking(true);
-  ts.EngineGame.reset();
-  ts.engineResigned = true;
+  ts.thinking.clearVariation(true);
+  ts.game.engine.reset();
+  ts.search.engineResigned = true;
 }
 
 void RuleMove(const std::string& line, const std::vector<std::string>& t) {
   // Under the lock: a go that is setting the engine up (and may be asking for a pong) has
   // finished doing so before the move is judged.
   std::lock_guard<std::mutex> g(ts.lock);
-  if (ts.awaitingPong != 0) {
+  if (ts.search.awaitingPong != 0) {
     LogLine("Move discarded, it answers an earlier search.", "- ");
     return;
   }
   // A search is marked running before anything that could start it goes out,
   // so a move that finds none running answers an earlier one.
-  if (ts.searchState != SEARCH_THINKING) {
+  if (ts.search.state != SEARCH_THINKING) {
     // The move of a search the adapter answered for: that search is over, and the next one
     // need not stop it again.
-    ts.engineMayBeThinking = false;
+    ts.search.engineMayBeThinking = false;
     LogLine("Move discarded, engine is not thinking.", "- ");
     return;
   }
-  ts.statusRequests = 0;
-  if (ts.engineResigned) {
-    ts.searchState = SEARCH_IDLE;
+  ts.search.statusRequests = StatusRequests::OFF;
+  if (ts.search.engineResigned) {
+    ts.search.state = SEARCH_IDLE;
     LogLine("Move discarded, engine allready resigned.", "- ");
     return;
   }
-  if (ts.stopMove) {
-    ts.searchState = SEARCH_IDLE;
+  if (ts.search.stopMove) {
+    ts.search.state = SEARCH_IDLE;
     LogLine("Move discarded, stopMove=true.", "- ");
     return;
   }
-  if (ts.lastScore == 0 && ts.lastDepth == 1) SendToGui("info depth 1 score cp 1");
-  ts.EngineGame.replay(ts.translationBoard);
-  const MoveRecord m = readSanMove(ts.translationBoard, Token(t, 2));
+  if (ts.thinking.lastScore == 0 && ts.thinking.lastDepth == 1) SendToGui("info depth 1 score cp 1");
+  ts.game.engine.replay(ts.game.board);
+  const MoveRecord m = readSanMove(ts.game.board, Token(t, 2));
   if (m.empty()) {
     // The GUI gets a legal move all the same, and the engine a fresh game.
     LogLine("illegal move", "S>");
     SendToGui("info string " + line);
     EmitOwnBestmoveLocked();
-    ts.EngineGame.reset();
-    ts.ponderMove.clear();
-    ts.ponderKnown = false;
-    ts.hintMove.clear();
-    resetThinking(false);
+    ts.game.engine.reset();
+    ts.thinking.ponderMove.clear();
+    ts.thinking.ponderKnown = false;
+    ts.thinking.hintMove.clear();
+    ts.thinking.clearVariation(false);
     return;
   }
-  ts.searchState = SEARCH_IDLE;
-  ts.engineClock.timer.stop();
-  const int k = ts.EngineGame.moveCount();
-  if (k < GameRecord::MAX_MOVES) ts.EngineGame.moves[k] = m;
+  ts.search.state = SEARCH_IDLE;
+  ts.clocks.engine.timer.stop();
+  const int k = ts.game.engine.moveCount();
+  if (k < GameRecord::MAX_MOVES) ts.game.engine.moves[k] = m;
   // A result line that follows belongs to this game, even when it arrives
   // after the GUI has started the next search.
-  ts.moveEndedGame = GameOverByRule(ts.EngineGame);
-  ts.ponderMove.clear();
-  ts.ponderKnown = false;
+  ts.search.moveEndedGame = GameOverByRule(ts.game.engine);
+  ts.thinking.ponderMove.clear();
+  ts.thinking.ponderKnown = false;
   std::string output;
-  if (ts.searchMoves.count > 0 && !ts.searchMoves.contains(m)) {
+  if (ts.game.searchMoves.count > 0 && !ts.game.searchMoves.contains(m)) {
     // Outside the GUI's searchmoves: the first listed move stands in, and the
     // GUI's next position, which differs from the engine's game, resends it.
-    output = "bestmove " + writeCoordinateMove(ts.searchMoves.moves[0]);
+    output = "bestmove " + writeCoordinateMove(ts.game.searchMoves.moves[0]);
   } else {
     output = "bestmove " + writeCoordinateMove(m);
-    if (m.sameMove(ts.pvFirst)) {
+    if (m.sameMove(ts.thinking.pvFirst)) {
       MoveRecord played = m;
-      if (ts.translationBoard.playMove(played, true) && !ts.pvSecond.empty()) {
-        MoveRecord reply = ts.pvSecond;
-        if (ts.translationBoard.playMove(reply, true)) {
-          output += " ponder " + writeCoordinateMove(ts.pvSecond);
-          ts.ponderMove = ts.pvSecond;
-          ts.ponderKnown = true;
+      if (ts.game.board.playMove(played, true) && !ts.thinking.pvSecond.empty()) {
+        MoveRecord reply = ts.thinking.pvSecond;
+        if (ts.game.board.playMove(reply, true)) {
+          output += " ponder " + writeCoordinateMove(ts.thinking.pvSecond);
+          ts.thinking.ponderMove = ts.thinking.pvSecond;
+          ts.thinking.ponderKnown = true;
         }
       }
     }
   }
   SendBestmove(output);
-  resetThinking(false);
-  if (opt.SimulateHint && ts.ponderKnown) {
-    ts.hintMove = ts.ponderMove;
+  ts.thinking.clearVariation(false);
+  if (opt.SimulateHint && ts.thinking.ponderKnown) {
+    ts.thinking.hintMove = ts.thinking.ponderMove;
   } else {
-    ts.hintMove.clear();
+    ts.thinking.hintMove.clear();
   }
-  ts.searchActive = false;
+  ts.search.active = false;
 }
 
 void RulePong(const std::vector<std::string>& t) {
   const int number = TextToInt(Token(t, 2));
   int expected = number;
-  if (number != 0) ts.awaitingPong.compare_exchange_strong(expected, 0);
+  if (number != 0) ts.search.awaitingPong.compare_exchange_strong(expected, 0);
 }
 
 // "Illegal move: e2e5", "Illegal move:e2e5", "Invalid move: e2e5" or
@@ -249,60 +249,56 @@ bool NamesSentMove(const std::string& line) {
   }
   const std::vector<std::string> words = SplitWords(spaced);
   for (size_t i = 1; i < words.size(); ++i) {
-    for (const std::string& sent : ts.sentMoveTexts) {
+    for (const std::string& sent : ts.game.sentMoveTexts) {
       if (words[i] == sent) return true;
     }
   }
   return false;
 }
 
-bool IsRefusal(const std::string& line) {
-  return line.rfind("Illegal move", 0) == 0 || line.rfind("Invalid move", 0) == 0 || line.rfind("Error", 0) == 0;
-}
-
 void RuleRefusedMove(const std::string& line) {
   std::lock_guard<std::mutex> g(ts.lock);
-  if (ts.searchState != SEARCH_THINKING || !NamesSentMove(line)) return;
+  if (ts.search.state != SEARCH_THINKING || !NamesSentMove(line)) return;
   SendToGui("info string " + line);
   // A search started by "go" runs on in the engine's own game.
-  if (ts.explicitStart) ts.engineMayBeThinking = true;
-  ts.statusRequests = 0;
+  if (ts.search.explicitStart) ts.search.engineMayBeThinking = true;
+  ts.search.statusRequests = StatusRequests::OFF;
   EmitOwnBestmoveLocked();
 }
 
 void RuleHint(const std::vector<std::string>& t) {
   std::lock_guard<std::mutex> g(ts.lock);
-  ts.EngineGame.replay(ts.translationBoard);
-  ts.hintMove = readSanMove(ts.translationBoard, Token(t, 2));
-  ts.ponderKnown = ts.hintMove.sameMove(ts.ponderMove);
+  ts.game.engine.replay(ts.game.board);
+  ts.thinking.hintMove = readSanMove(ts.game.board, Token(t, 2));
+  ts.thinking.ponderKnown = ts.thinking.hintMove.sameMove(ts.thinking.ponderMove);
 }
 
 void RuleResult(const std::string& line, const std::string& word) {
   std::lock_guard<std::mutex> g(ts.lock);
   // Like a move before the pong: the end of a game the GUI has already left.
-  if (ts.awaitingPong != 0) {
+  if (ts.search.awaitingPong != 0) {
     LogLine("Result discarded, it ends an earlier game.", "- ");
     return;
   }
-  if (ts.moveEndedGame.exchange(false) && ts.searchState != SEARCH_IDLE) {
+  if (ts.search.moveEndedGame.exchange(false) && ts.search.state != SEARCH_IDLE) {
     LogLine("Result of the game the engine's last move ended.", "- ");
     SendToGui("info string " + line);
     return;
   }
   // A finished game being analysed: the analysis goes on until the GUI's
   // stop, which must still end it with "exit" and get its bestmove.
-  if (ts.searchState == SEARCH_ANALYSING) {
+  if (ts.search.state == SEARCH_ANALYSING) {
     SendToGui("info string " + line);
     return;
   }
-  ts.statusRequests = 0;
+  ts.search.statusRequests = StatusRequests::OFF;
   SendToGui("info string " + line);
   if (word == "1/2-1/2") {
     // A draw claimed instead of a move: the GUI still gets its bestmove, and
     // the engine, whose game may have ended with the claim, gets the next
     // game afresh.
-    if (ts.searchState == SEARCH_THINKING) EmitOwnBestmoveLocked();
-    ts.EngineGame.reset();
+    if (ts.search.state == SEARCH_THINKING) EmitOwnBestmoveLocked();
+    ts.game.engine.reset();
     return;
   }
   if (word == "resign") {
@@ -316,7 +312,7 @@ void RuleResult(const std::string& line, const std::string& word) {
 void RuleStatus(const std::vector<std::string>& t) {
   const std::string time = Token(t, 2);
   if (time.empty()) return;
-  ts.moveEndedGame = false;
+  ts.search.moveEndedGame = false;
   std::lock_guard<std::mutex> g(ts.lock);
   const long long ms = TextToWide(time) * 10;
   std::string out = "info time " + std::to_string(ms);
@@ -356,21 +352,21 @@ void RuleCurrentMove(const std::string& line, const std::vector<std::string>& bl
 void RuleThinking(const ThinkingLine& line) {
   std::lock_guard<std::mutex> g(ts.lock);
   // The engine is at work on a later search.
-  ts.moveEndedGame = false;
+  ts.search.moveEndedGame = false;
   int expected = SEARCH_IDLE;
-  ts.searchState.compare_exchange_strong(expected, SEARCH_PONDERING);
-  const int state = ts.searchState;
+  ts.search.state.compare_exchange_strong(expected, SEARCH_PONDERING);
+  const int state = ts.search.state;
   // Pondering on a position the GUI does not ponder (another game, another reply): its lines
   // would show the GUI another game's scores and moves.
-  if (state == SEARCH_PONDERING && !ts.ponderKnown) {
+  if (state == SEARCH_PONDERING && !ts.thinking.ponderKnown) {
     LogLine("Thinking line dropped, the engine ponders another position.", "- ");
     return;
   }
-  Board& board = ts.translationBoard;
-  ts.EngineGame.replay(board);
+  Board& board = ts.game.board;
+  ts.game.engine.replay(board);
 
   const int depth = line.depth;
-  ts.lastDepth = depth;
+  ts.thinking.lastDepth = depth;
   CheckDepthLimit(depth);
 
   int score = line.score;
@@ -378,20 +374,20 @@ void RuleThinking(const ThinkingLine& line) {
     bool negate;
     if (state == SEARCH_THINKING || state == SEARCH_ANALYSING) {
       negate = board.sideToMove == BLACK;
-    } else if (!ts.hintMove.empty()) {
+    } else if (!ts.thinking.hintMove.empty()) {
       negate = board.sideToMove == WHITE;
     } else {
       negate = board.sideToMove == BLACK;
     }
     if (negate) score = -score;
   }
-  ts.lastScore = score;
+  ts.thinking.lastScore = score;
   std::string out = "info " + infoFields(line, score, opt.MateScore);
 
-  if ((depth >= opt.Noise && (state == SEARCH_THINKING || ts.ponderKnown)) || state == SEARCH_ANALYSING) {
+  if ((depth >= opt.Noise && (state == SEARCH_THINKING || ts.thinking.ponderKnown)) || state == SEARCH_ANALYSING) {
     size_t i = 5;
-    if (state == SEARCH_PONDERING && !ts.hintMove.empty()) {
-      MoveRecord hint = ts.hintMove;
+    if (state == SEARCH_PONDERING && !ts.thinking.hintMove.empty()) {
+      MoveRecord hint = ts.thinking.hintMove;
       board.playMove(hint, true);
       i = 6;
     }
@@ -400,8 +396,8 @@ void RuleThinking(const ThinkingLine& line) {
       MoveRecord m = readSanMove(board, word);
       if (m.empty()) continue;
       if (state != SEARCH_PONDERING) {
-        if (i == 5) ts.pvFirst = m;
-        if (i == 6) ts.pvSecond = m;
+        if (i == 5) ts.thinking.pvFirst = m;
+        if (i == 6) ts.thinking.pvSecond = m;
       }
       board.playMove(m, true);
       if (state == SEARCH_THINKING || state == SEARCH_ANALYSING || i > 5) {
@@ -412,54 +408,96 @@ void RuleThinking(const ThinkingLine& line) {
     }
   }
   SendToGui(out);
-  int armed = 1;
-  ts.statusRequests.compare_exchange_strong(armed, 2);
+  StatusRequests armed = StatusRequests::ARMED;
+  ts.search.statusRequests.compare_exchange_strong(armed, StatusRequests::ACTIVE);
+}
+
+}  // namespace
+
+namespace {
+
+// An engine line, trimmed, and its words.
+struct EngineLine {
+  std::string text;
+  std::vector<std::string> words;
+};
+
+enum class Match { FIRST_WORD, FIRST_WORD_PREFIX, LINE_PREFIX, WHOLE_LINE, ANY };
+
+// How a kind of engine line is recognised and answered. The first rule that matches takes the
+// line; one for search output only drops it while no search runs.
+struct EngineLineRule {
+  Match match;
+  const char* text;
+  bool searchOutput;
+  void (*rule)(const EngineLine&);
+};
+
+const EngineLineRule ENGINE_LINE_RULES[] = {
+    {Match::FIRST_WORD, "move", false, [](const EngineLine& l) { RuleMove(l.text, l.words); }},
+    {Match::FIRST_WORD, "Hint:", false, [](const EngineLine& l) { RuleHint(l.words); }},
+    {Match::WHOLE_LINE, "resign", false, [](const EngineLine& l) { RuleResult(l.text, l.words[0]); }},
+    {Match::FIRST_WORD, "1-0", false, [](const EngineLine& l) { RuleResult(l.text, l.words[0]); }},
+    {Match::FIRST_WORD, "0-1", false, [](const EngineLine& l) { RuleResult(l.text, l.words[0]); }},
+    {Match::FIRST_WORD, "1/2-1/2", false, [](const EngineLine& l) { RuleResult(l.text, l.words[0]); }},
+    {Match::FIRST_WORD, "feature", false, [](const EngineLine& l) { handleFeatureLine(l.text); }},
+    {Match::FIRST_WORD, "pong", false, [](const EngineLine& l) { RulePong(l.words); }},
+    // A refused move; engines say the same of commands they do not know.
+    {Match::LINE_PREFIX, "Illegal move", false, [](const EngineLine& l) { RuleRefusedMove(l.text); }},
+    {Match::LINE_PREFIX, "Invalid move", false, [](const EngineLine& l) { RuleRefusedMove(l.text); }},
+    {Match::LINE_PREFIX, "Error", false, [](const EngineLine& l) { RuleRefusedMove(l.text); }},
+    {Match::FIRST_WORD, "stat01:", true, [](const EngineLine& l) { RuleStatus(l.words); }},
+    {Match::FIRST_WORD_PREFIX, "var:curmov", true, [](const EngineLine& l) { RuleCurrentMove(l.text, l.words); }},
+    // Anything else may be a thinking line; what is not, is dropped.
+    {Match::ANY, "", true,
+     [](const EngineLine& l) {
+       if (ThinkingLine thinking; readThinkingLine(l.words, thinking)) RuleThinking(thinking);
+     }},
+};
+
+bool Matches(const EngineLineRule& r, const EngineLine& l) {
+  const std::string& first = l.words[0];
+  switch (r.match) {
+    case Match::FIRST_WORD:
+      return first == r.text;
+    case Match::FIRST_WORD_PREFIX:
+      return first.rfind(r.text, 0) == 0;
+    case Match::LINE_PREFIX:
+      return l.text.rfind(r.text, 0) == 0;
+    case Match::WHOLE_LINE:
+      return l.text == r.text;
+    case Match::ANY:
+      return true;
+  }
+  return false;
 }
 
 }  // namespace
 
 bool translateEngineLine(const std::string& raw, void*) {
-  std::string line = Trim(raw);
-  if (line.empty()) return true;
-  LogLine(line, "S>");
-  std::vector<std::string> t = SplitWords(line);
+  EngineLine line{Trim(raw), {}};
+  if (line.text.empty()) return true;
+  LogLine(line.text, "S>");
+  line.words = SplitWords(line.text);
   // The old move format: "1. ... e7e5".
-  if (Token(t, 2) == "..." && (StartsWithDigit(line) || line[0] == '.')) {
-    line = "move " + Token(t, 3);
-    t = SplitWords(line);
+  if (Token(line.words, 2) == "..." && (StartsWithDigit(line.text) || line.text[0] == '.')) {
+    line.text = "move " + Token(line.words, 3);
+    line.words = SplitWords(line.text);
   }
-  const std::string& first = t[0];
-  if (first == "move") {
-    RuleMove(line, t);
-  } else if (first == "Hint:") {
-    RuleHint(t);
-  } else if ((first == "resign" && t.size() == 1) || first == "1-0" || first == "0-1" ||
-             first == "1/2-1/2") {
-    RuleResult(line, first);
-  } else if (first == "feature") {
-    handleFeatureLine(line);
-  } else if (first == "pong") {
-    RulePong(t);
-  } else if (IsRefusal(line)) {
-    RuleRefusedMove(line);
-  } else if (!ts.searchActive) {
-    return true;
-  } else if (first == "stat01:") {
-    RuleStatus(t);
-  } else if (first.compare(0, 10, "var:curmov") == 0) {
-    RuleCurrentMove(line, t);
-  } else if (ThinkingLine thinking; readThinkingLine(t, thinking)) {
-    RuleThinking(thinking);
+  for (const EngineLineRule& r : ENGINE_LINE_RULES) {
+    if (!Matches(r, line)) continue;
+    if (!r.searchOutput || ts.search.active) r.rule(line);
+    break;
   }
   return true;
 }
 
 bool releaseHeldBestmove() {
   std::lock_guard<std::mutex> g(ts.lock);
-  const bool held = !ts.heldBestmove.empty();
-  if (held) SendToGui(ts.heldBestmove);
-  ts.heldBestmove.clear();
-  ts.holdForStop = false;
+  const bool held = !ts.search.heldBestmove.empty();
+  if (held) SendToGui(ts.search.heldBestmove);
+  ts.search.heldBestmove.clear();
+  ts.search.holdForStop = false;
   return held;
 }
 
@@ -470,15 +508,15 @@ void emitOwnBestmove() {
 
 void answerEarlierSearchLocked() {
   // The engine's own move for it comes too late to count.
-  if (ts.searchState == SEARCH_THINKING) ts.engineMayBeThinking = true;
-  ts.holdForStop = false;
+  if (ts.search.state == SEARCH_THINKING) ts.search.engineMayBeThinking = true;
+  ts.search.holdForStop = false;
   EmitOwnBestmoveLocked();
 }
 
 bool answerForThinkingEngine() {
   std::lock_guard<std::mutex> g(ts.lock);
-  if (ts.searchState != SEARCH_THINKING) return false;
-  ts.engineMayBeThinking = true;
+  if (ts.search.state != SEARCH_THINKING) return false;
+  ts.search.engineMayBeThinking = true;
   EmitOwnBestmoveLocked();
   return true;
 }

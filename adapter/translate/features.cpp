@@ -20,19 +20,19 @@ void Apply(const FeaturePair& p) {
   if (n == "setboard" && known) {
     opt.Edit = on ? EDIT_SETBOARD : EDIT_EDIT;
   } else if (n == "san" && known) {
-    ts.featureSan = on;
+    ts.features.san = on;
   } else if (n == "colors" && known) {
-    ts.featureColors = on;
+    ts.features.colors = on;
   } else if (n == "time" && known) {
-    ts.featureTime = on;
+    ts.features.time = on;
   } else if (n == "ping" && known) {
-    ts.featurePing = on;
+    ts.features.ping = on;
   } else if (n == "usermove" && known) {
-    ts.featureUsermove = on;
+    ts.features.usermove = on;
   } else if (n == "analyze" && known) {
     opt.Analyze = on;
   } else if (n == "done" && known) {
-    ts.waitForDone = !on;
+    ts.features.waitForDone = !on;
   } else if (n == "myname") {
     opt.Name.set(v);
   }
@@ -71,5 +71,7 @@ void handleFeatureLine(const std::string& line) {
     SendToEngine("accepted " + p.name);
   }
 }
+
+bool engineStartingUp() { return ts.features.waitForDone; }
 
 }  // namespace adapter

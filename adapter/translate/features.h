@@ -17,4 +17,7 @@ std::vector<FeaturePair> parseFeatureLine(const std::string& line);
 // Applies each pair and answers "accepted <name>" for every one of them.
 void handleFeatureLine(const std::string& line);
 
+// The engine said done=0 and has not yet said done=1: its start-up goes on.
+bool engineStartingUp();
+
 }  // namespace adapter

@@ -7,16 +7,14 @@
 #include "adapter/runtime/options.h"
 #include "adapter/runtime/os_clock.h"
 #include "adapter/runtime/text.h"
-#include "adapter/runtime/wait.h"
 #include "adapter/translate/engine_output.h"
 #include "adapter/translate/search_request.h"
 #include "adapter/translate/state.h"
+#include "adapter/translate/stop.h"
 
 namespace adapter {
 
 namespace {
-
-constexpr int STALE_WAIT_STEP_MS = 25;
 
 bool IsSide(const std::string& t) { return t == "w" || t == "b"; }
 bool IsCastling(const std::string& t) {
@@ -55,8 +53,8 @@ bool IsStandardStart(const Board& b) {
 // Leading moves on which both games agree.
 int AgreedMoves() {
   int p = 0;
-  while (p < GameRecord::MAX_MOVES && !ts.RequestedGame.moves[p].empty() &&
-         ts.RequestedGame.moves[p].sameMove(ts.EngineGame.moves[p])) {
+  while (p < GameRecord::MAX_MOVES && !ts.game.requested.moves[p].empty() &&
+         ts.game.requested.moves[p].sameMove(ts.game.engine.moves[p])) {
     ++p;
   }
   return p;
@@ -64,14 +62,14 @@ int AgreedMoves() {
 
 }  // namespace
 
-void handlePosition(const std::string& line) {
+void takePosition(const std::string& line) {
   std::lock_guard<std::mutex> g(ts.lock);
   // A search the GUI did not wait for is answered in its own position, before it goes.
-  if (ts.searchActive && (ts.searchState == SEARCH_THINKING || ts.searchState == SEARCH_PONDERING)) {
+  if (ts.search.active && (ts.search.state == SEARCH_THINKING || ts.search.state == SEARCH_PONDERING)) {
     answerEarlierSearchLocked();
   }
-  ts.searchActive = false;
-  GameRecord& game = ts.RequestedGame;
+  ts.search.active = false;
+  GameRecord& game = ts.game.requested;
   game.reset();
   const std::vector<std::string> t = SplitWords(line);
   size_t i = 1;
@@ -120,8 +118,8 @@ std::string positionCommands(int editMode, const std::string& fen) {
   } else {
     // a2a3 only gives Black the move; "#" then clears the board.
     out = "new\nforce\n";
-    if (ts.featureUsermove) out += "usermove ";
-    out += ts.featureSan ? "a3\nedit\n#\n" : "a2a3\nedit\n#\n";
+    if (ts.features.usermove) out += "usermove ";
+    out += ts.features.san ? "a3\nedit\n#\n" : "a2a3\nedit\n#\n";
   }
   out += PieceLines(b, true) + "c\n";
   out += PieceLines(b, false) + "c\n";
@@ -138,21 +136,21 @@ std::string positionCommands(int editMode, const std::string& fen) {
 }
 
 bool decideFullResend(SyncRequest& req) {
-  const int n = ts.RequestedGame.moveCount();
-  int k = ts.EngineGame.moveCount();
-  if (ts.RequestedGame.start.compare(ts.EngineGame.start) != 0) {
-    ts.EngineGame.reset();
+  const int n = ts.game.requested.moveCount();
+  int k = ts.game.engine.moveCount();
+  if (ts.game.requested.start.compare(ts.game.engine.start) != 0) {
+    ts.game.engine.reset();
     return true;
   }
   if (n > k) {
-    if (!ts.RequestedGame.sameFirstMoves(ts.EngineGame, k)) {
-      ts.EngineGame.reset();
+    if (!ts.game.requested.sameFirstMoves(ts.game.engine, k)) {
+      ts.game.engine.reset();
       return true;
     }
     return k == 0;
   }
-  if (!(req.infinite && opt.UseUndo) || !ts.RequestedGame.sameFirstMoves(ts.EngineGame, n)) {
-    ts.EngineGame.reset();
+  if (!(req.infinite && opt.UseUndo) || !ts.game.requested.sameFirstMoves(ts.game.engine, n)) {
+    ts.game.engine.reset();
     return true;
   }
   if (k > n) {
@@ -161,43 +159,42 @@ bool decideFullResend(SyncRequest& req) {
     req.inForce = true;
     while (k > n) {
       SendToEngine("undo");
-      ts.EngineGame.moves[--k].clear();
+      ts.game.engine.moves[--k].clear();
     }
   }
   return k == 0;
 }
 
 void fullResend(SyncRequest& req, std::unique_lock<std::mutex>& held) {
-  ts.hintMove.clear();
-  ts.engineResigned = false;
-  ts.engineInForce = false;
-  resetThinking(true);
-  ts.statusRequests = 0;
-  ts.ponderMove.clear();
+  ts.thinking.hintMove.clear();
+  ts.search.engineResigned = false;
+  ts.search.engineInForce = false;
+  ts.thinking.clearVariation(true);
+  ts.search.statusRequests = StatusRequests::OFF;
+  ts.thinking.ponderMove.clear();
 
   // A search the adapter answered for itself may still be running.
-  const bool stale = ts.engineMayBeThinking.exchange(false);
-  if (ts.searchState == SEARCH_THINKING || stale) {
+  const bool stale = ts.search.engineMayBeThinking.exchange(false);
+  if (ts.search.state == SEARCH_THINKING || stale) {
     // The engine's move to "?" is discarded by the output side (stopMove).
-    ts.stopMove = true;
+    ts.search.stopMove = true;
     SendToEngine("?");
-    if (ts.featurePing) {
+    if (ts.features.ping) {
       // Whatever the engine says before the pong belongs to the old search,
       // so there is no need to wait for it.
       SendToEngine("force");
-      const int number = ts.lastPing + 1;
-      ts.lastPing = number;
-      ts.awaitingPong = number;
+      const int number = ts.search.lastPing + 1;
+      ts.search.lastPing = number;
+      ts.search.awaitingPong = number;
       SendToEngine("ping " + std::to_string(number));
     } else {
-      ts.searchState = SEARCH_THINKING;
+      ts.search.state = SEARCH_THINKING;
       held.unlock();
-      WaitWhile([] { return ts.searchState == SEARCH_THINKING; }, std::max(1, req.staleWaitMs / STALE_WAIT_STEP_MS),
-                STALE_WAIT_STEP_MS);
+      waitForMove(std::max<std::uint32_t>(STALE_SEARCH_MIN_WAIT_MS, req.staleWaitMs));
       held.lock();
       SendToEngine("force");
     }
-  } else if (ts.searchState == SEARCH_ANALYSING) {
+  } else if (ts.search.state == SEARCH_ANALYSING) {
     SendToEngine("exit");
   } else {
     SendToEngine("force");
@@ -206,23 +203,23 @@ void fullResend(SyncRequest& req, std::unique_lock<std::mutex>& held) {
   req.inForce = false;
   sendPostMode();
   sendPonderMode();
-  if (opt.ShowThinkingMove) ts.statusRequests = 1;
+  if (opt.ShowThinkingMove) ts.search.statusRequests = StatusRequests::ARMED;
   if (!req.whiteToMove) {
     SendToEngine("force");
     req.inForce = true;
   }
   if (EngineRunning() && opt.Computer) SendToEngine("computer");
-  ts.EngineGame.start.copyFrom(ts.RequestedGame.start);
-  if (!IsStandardStart(ts.EngineGame.start)) {
+  ts.game.engine.start.copyFrom(ts.game.requested.start);
+  if (!IsStandardStart(ts.game.engine.start)) {
     // After "new" the engine plays Black: a board with Black to move would
     // set some engines thinking at once.
     if (opt.Edit == EDIT_SETBOARD && !req.inForce) {
       SendToEngine("force");
       req.inForce = true;
     }
-    SendToEngine(positionCommands(opt.Edit, ts.EngineGame.start.toFen()));
+    SendToEngine(positionCommands(opt.Edit, ts.game.engine.start.toFen()));
     // The edit dialects begin with "new"; with Black to move they end in force mode.
-    if (opt.Edit != EDIT_SETBOARD) req.inForce = ts.EngineGame.start.sideToMove == BLACK;
+    if (opt.Edit != EDIT_SETBOARD) req.inForce = ts.game.engine.start.sideToMove == BLACK;
   }
   // After "new" the engine plays Black, so a lone move may leave it waiting
   // (White to move) or be answered by it: it is always started explicitly.
@@ -230,8 +227,8 @@ void fullResend(SyncRequest& req, std::unique_lock<std::mutex>& held) {
 }
 
 void sendMoves(SyncRequest& req, void (*limits)()) {
-  const int n = ts.RequestedGame.moveCount();
-  const int k = ts.EngineGame.moveCount();
+  const int n = ts.game.requested.moveCount();
+  const int k = ts.game.engine.moveCount();
   const int p = AgreedMoves();
   if (n - k > 1 || (req.forced && !req.inForce && p < n)) {
     // More than one move, or one that must not start the engine.
@@ -240,14 +237,14 @@ void sendMoves(SyncRequest& req, void (*limits)()) {
   }
   if (n - k > 1 || n == 0 || n == k) req.forced = true;
   // After analysis the engine waits in force mode: it needs the explicit start.
-  if (ts.engineInForce.exchange(false)) req.forced = req.inForce = true;
+  if (ts.search.engineInForce.exchange(false)) req.forced = req.inForce = true;
   if (req.infinite && opt.Analyze && !req.forced) {
     SendToEngine("force");
     req.forced = req.inForce = true;
   }
-  ts.sentMoveTexts.clear();
-  Board board(ts.EngineGame.start);
-  for (int i = 0; i < k; ++i) board.playMove(ts.EngineGame.moves[i], true);
+  ts.game.sentMoveTexts.clear();
+  Board board(ts.game.engine.start);
+  for (int i = 0; i < k; ++i) board.playMove(ts.game.engine.moves[i], true);
   // With a Delay every write waits first. A whole game sent again (after the engine
   // resigned, say) would wait once a move and could cost the clock seconds, so the
   // moves go out together in one write and the wait is paid once.
@@ -262,11 +259,11 @@ void sendMoves(SyncRequest& req, void (*limits)()) {
       flush();
       limits();
     }
-    MoveRecord m = ts.RequestedGame.moves[i];
-    ts.EngineGame.moves[i] = m;
-    const std::string text = ts.featureSan ? writeSanMove(board, m) : writeCoordinateMove(m);
-    ts.sentMoveTexts.push_back(text);
-    const std::string line = ts.featureUsermove ? "usermove " + text : text;
+    MoveRecord m = ts.game.requested.moves[i];
+    ts.game.engine.moves[i] = m;
+    const std::string text = ts.features.san ? writeSanMove(board, m) : writeCoordinateMove(m);
+    ts.game.sentMoveTexts.push_back(text);
+    const std::string line = ts.features.usermove ? "usermove " + text : text;
     if (together) {
       batch += batch.empty() ? line : "\n" + line;
     } else {

@@ -8,9 +8,12 @@
 #include <mutex>
 #include <string>
 
+#include "adapter/translate/stop.h"
+
 namespace adapter {
 
-void handlePosition(const std::string& line);
+// The GUI's position, recorded as the requested game.
+void takePosition(const std::string& line);
 
 // Sets up a start position on a freshly reset engine; one text with embedded
 // line feeds.
@@ -24,7 +27,7 @@ struct SyncRequest {
   bool inForce = false;  // "force" is known to be in effect
   // How long a search that may still run (one the adapter answered for) is waited for, when
   // the engine has no ping to tell its late move apart: the new search's time is not spent on it.
-  int staleWaitMs = 1000;
+  int staleWaitMs = STALE_SEARCH_WAIT_MS;
 };
 
 // Caller holds ts.lock. True: a full resend is needed (EngineGame reset).

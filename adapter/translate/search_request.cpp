@@ -16,7 +16,7 @@
 namespace adapter {
 
 PeriodicCaller AnalysisTicker([] {
-  if (ts.statusRequests == 2) SendToEngine(".");
+  if (ts.search.statusRequests == StatusRequests::ACTIVE) SendToEngine(".");
 });
 PeriodicCaller MoveTimeWatch([] { checkMoveTime(); });
 
@@ -80,7 +80,7 @@ GoRequest ParseGo(const std::string& line) {
     } else if (w == "infinite") {
       r.infinite = true;
     } else if (w == "nodes" || w == "mate") {
-      // xboard has no word for either: the search only needs a bound (see handleGo).
+      // xboard has no word for either: the search only needs a bound (see runGo).
       if (i + 1 < t.size()) ++i;
     } else {
       int* field = w == "wtime"       ? &r.wtime
@@ -102,9 +102,9 @@ int limitDepth = -1;
 int limitMoveTime = -1;
 
 void SendSearchLimits() {
-  if (ts.featureTime) {
-    if (ts.ownTime > -1) SendToEngine(Format("time %i", ts.ownTime / 10));
-    if (ts.opponentTime > -1) SendToEngine(Format("otim %i", ts.opponentTime / 10));
+  if (ts.features.time) {
+    if (ts.clocks.ownTime > -1) SendToEngine(Format("time %i", ts.clocks.ownTime / 10));
+    if (ts.clocks.opponentTime > -1) SendToEngine(Format("otim %i", ts.clocks.opponentTime / 10));
   }
   if (limitDepth > 0) sendDepth(limitDepth);
   if (limitMoveTime > 0) sendMoveTime(limitMoveTime);
@@ -120,16 +120,16 @@ TimeControlResult SendTimeControl(const GoRequest& r, bool newGame, bool whiteTo
     if (opt.Noise == -1 && EngineRunning()) SendToEngine("post");
     return TC_DONE;
   }
-  const int ownTime = ts.ownTime;
-  const int remaining = ts.engineClock.remaining();
+  const int ownTime = ts.clocks.ownTime;
+  const int remaining = ts.clocks.engine.remaining();
   // A search by the clock after one by move time, depth or none: the
   // engine's "st", "sd" or day-long level must not stay in force. A search
   // with no clock at all gets the day-long level again, so that neither an
   // earlier clock nor an "st" cuts it short (an engine keeps both beside "sd").
-  const bool resend = clockSearch ? ts.limitInForce.load() : ownTime < 0;
+  const bool resend = clockSearch ? ts.clocks.limitInForce.load() : ownTime < 0;
   if (!newGame && !resend) {
     if (opt.LevelExtend == EXTEND_NONE) return TC_DONE;
-    if (static_cast<long long>(remaining) + ts.lastLevel.increment * 1000LL >=
+    if (static_cast<long long>(remaining) + ts.clocks.lastLevel.increment * 1000LL >=
         static_cast<long long>(ownTime) - DRIFT_ALLOWED_MS) {
       return TC_DONE;
     }
@@ -145,7 +145,7 @@ TimeControlResult SendTimeControl(const GoRequest& r, bool newGame, bool whiteTo
   int minutes = 1440;
   int seconds = 0;
   if (ownTime >= 0) {
-    const long long base = static_cast<long long>(ownTime) - ts.lastLevel.increment * 1000LL - remaining;
+    const long long base = static_cast<long long>(ownTime) - ts.clocks.lastLevel.increment * 1000LL - remaining;
     minutes = static_cast<int>(std::max(0LL, (base - credit + 3000) / 60000));
     if (minutes == 0) seconds = static_cast<int>(std::max(0LL, (base + 500) / 1000));
   }
@@ -153,18 +153,18 @@ TimeControlResult SendTimeControl(const GoRequest& r, bool newGame, bool whiteTo
     const int played = n / 2;
     if (played % moves != 0) moves = SaturatedInt(played + static_cast<long long>(r.movestogo));
   }
-  const TimeControl& last = ts.lastLevel;
+  const TimeControl& last = ts.clocks.lastLevel;
   const bool same = moves == last.moves && minutes == last.minutes && increment == last.increment;
   if (!(same && !newGame) || resend) {
     if (opt.LevelExtend == EXTEND_FAILSAFE && !newGame) {
-      ts.EngineGame.reset();
+      ts.game.engine.reset();
       return TC_RESTART;
     }
     sendLevel(moves, minutes * 60 + seconds, increment);
   }
-  ts.lastLevel.moves = moves;
-  ts.lastLevel.minutes = std::min(ts.lastLevel.minutes, minutes);
-  ts.lastLevel.increment = increment;
+  ts.clocks.lastLevel.moves = moves;
+  ts.clocks.lastLevel.minutes = std::min(ts.clocks.lastLevel.minutes, minutes);
+  ts.clocks.lastLevel.increment = increment;
   return TC_DONE;
 }
 
@@ -176,10 +176,10 @@ int ClockGuardMs(int ownTimeMs) { return std::min(ownTimeMs / 10, CLOCK_GUARD_MS
 // Whether the GUI ponders the position the engine ponders on its own: the engine's game and
 // then the reply the adapter vouched for with its bestmove. Caller holds ts.lock.
 bool PondersTheEnginesGuess() {
-  const int k = ts.EngineGame.moveCount();
-  if (ts.ponderMove.empty() || ts.RequestedGame.moveCount() != k + 1) return false;
-  if (ts.RequestedGame.start.compare(ts.EngineGame.start) != 0) return false;
-  return ts.RequestedGame.sameFirstMoves(ts.EngineGame, k) && ts.RequestedGame.moves[k].sameMove(ts.ponderMove);
+  const int k = ts.game.engine.moveCount();
+  if (ts.thinking.ponderMove.empty() || ts.game.requested.moveCount() != k + 1) return false;
+  if (ts.game.requested.start.compare(ts.game.engine.start) != 0) return false;
+  return ts.game.requested.sameFirstMoves(ts.game.engine, k) && ts.game.requested.moves[k].sameMove(ts.thinking.ponderMove);
 }
 
 // Whether the side to move in the game has a legal move; a game that starts from a position
@@ -232,61 +232,63 @@ void sendPonderMode() {
 
 // The GUI's listed moves that are legal in its position. Caller holds ts.lock.
 void RecordSearchMoves(const GoRequest& r) {
-  ts.searchMoves.clear();
+  ts.game.searchMoves.clear();
   if (!r.searchmoves) return;
   Board b;
-  ts.RequestedGame.replay(b);
+  ts.game.requested.replay(b);
   MoveList legal;
   MoveGenerator::generateLegal(b, legal);
   for (const std::string& text : r.searchMoves) {
     MoveRecord m;
     if (!readCoordinateMove(b, text, m)) continue;
     for (int i = 0; i < legal.count; ++i) {
-      if (legal.moves[i].sameMove(m) && !ts.searchMoves.contains(m)) ts.searchMoves.add(legal.moves[i]);
+      if (legal.moves[i].sameMove(m) && !ts.game.searchMoves.contains(m)) ts.game.searchMoves.add(legal.moves[i]);
     }
   }
 }
 
-void handleGo(const std::string& line, bool fromPonderhit) {
+namespace {
+
+void runGo(const std::string& line, bool fromPonderhit) {
   std::unique_lock<std::mutex> held(ts.lock);
   // A go infinite the GUI never stopped still gets its one answer, before this go's.
-  if (!ts.heldBestmove.empty()) SendToGui(ts.heldBestmove);
-  ts.heldBestmove.clear();
+  if (!ts.search.heldBestmove.empty()) SendToGui(ts.search.heldBestmove);
+  ts.search.heldBestmove.clear();
   // So does a search the GUI did not wait for (a go, or a go ponder it never stopped).
-  if (!fromPonderhit && ts.searchActive &&
-      (ts.searchState == SEARCH_THINKING || ts.searchState == SEARCH_PONDERING)) {
+  if (!fromPonderhit && ts.search.active &&
+      (ts.search.state == SEARCH_THINKING || ts.search.state == SEARCH_PONDERING)) {
     answerEarlierSearchLocked();
   }
   // Failsafe restarts the engine's game and runs the request again, as if
   // the GUI had sent it.
   for (bool again = false;; fromPonderhit = false, again = true) {
-    ts.searchActive = false;
-    ts.moveTimeLimit = -1;
-    ts.answerByMs = -1;
+    ts.search.active = false;
+    ts.clocks.moveTimeLimit = -1;
+    ts.clocks.answerByMs = -1;
     GoRequest r = ParseGo(line);
-    ts.holdForStop = r.infinite;
+    ts.search.holdForStop = r.infinite;
     // A ponderhit's rebuilt line keeps the restriction of the go ponder.
     if (!fromPonderhit && !again) RecordSearchMoves(r);
-    const int n = ts.RequestedGame.moveCount();
-    const bool whiteStarts = ts.RequestedGame.start.sideToMove == WHITE;
+    const int n = ts.game.requested.moveCount();
+    const bool whiteStarts = ts.game.requested.start.sideToMove == WHITE;
     const bool whiteToMove = whiteStarts == (n % 2 == 0);
-    ts.ownTime = whiteToMove ? r.wtime : r.btime;
-    ts.opponentTime = whiteToMove ? r.btime : r.wtime;
+    ts.clocks.ownTime = whiteToMove ? r.wtime : r.btime;
+    ts.clocks.opponentTime = whiteToMove ? r.btime : r.wtime;
     // A search with no clock, move time or depth (go nodes, go mate, a bare go) gets a move
     // time: xboard cannot say nodes or mates, and a day-long search would never answer. An
     // engine that reads no input while searching keeps it by its own "st".
-    if (ts.ownTime < 0 && r.movetime <= 0 && r.depth <= 0 && !r.infinite && !r.ponder) {
+    if (ts.clocks.ownTime < 0 && r.movetime <= 0 && r.depth <= 0 && !r.infinite && !r.ponder) {
       r.movetime = UNLIMITED_SEARCH_MS;
     }
-    ts.statusRequests = opt.ShowThinkingMove ? 1 : 0;
-    const bool clockSearch = ts.ownTime >= 0 && r.movetime <= 0 && r.depth <= 0 && !r.infinite;
+    ts.search.statusRequests = opt.ShowThinkingMove ? StatusRequests::ARMED : StatusRequests::OFF;
+    const bool clockSearch = ts.clocks.ownTime >= 0 && r.movetime <= 0 && r.depth <= 0 && !r.infinite;
 
     int depth = r.depth;
-    if (ts.requestedDepth != -1 && r.depth == -1) {
+    if (ts.clocks.requestedDepth != -1 && r.depth == -1) {
       depth = 99;
-      ts.requestedDepth = -1;
+      ts.clocks.requestedDepth = -1;
     } else {
-      ts.requestedDepth = r.depth;
+      ts.clocks.requestedDepth = r.depth;
     }
     limitDepth = depth;
     limitMoveTime = r.movetime;
@@ -296,11 +298,11 @@ void handleGo(const std::string& line, bool fromPonderhit) {
     // Mate or stalemate on the board: the answer is the null move, whatever the engine would
     // make of the position (some engines answer only long after stop, some never). An
     // infinite search holds it for stop, as a go ponder does.
-    if (!r.ponder && !HasLegalMove(ts.RequestedGame)) {
+    if (!r.ponder && !HasLegalMove(ts.game.requested)) {
       if (r.infinite) {
-        ts.searchActive = true;
-        ts.searchState = SEARCH_PONDERING;
-        ts.ponderKnown = false;  // whatever the engine ponders on its own is another position
+        ts.search.active = true;
+        ts.search.state = SEARCH_PONDERING;
+        ts.thinking.ponderKnown = false;  // whatever the engine ponders on its own is another position
         return;
       }
       held.unlock();
@@ -309,44 +311,44 @@ void handleGo(const std::string& line, bool fromPonderhit) {
     }
 
     if (r.ponder) {
-      if (ts.opponentTime > 0) {
-        ts.ponderClock.restart(ts.opponentTime);
+      if (ts.clocks.opponentTime > 0) {
+        ts.clocks.ponder.restart(ts.clocks.opponentTime);
       } else {
-        ts.ponderClock.halt(0);
+        ts.clocks.ponder.halt(0);
       }
-      ts.searchActive = true;
+      ts.search.active = true;
       // The engine's own pondering is this search's output only where the GUI ponders too.
-      ts.ponderKnown = ts.ponderKnown && PondersTheEnginesGuess();
-      ts.savedMovesToGo = r.movestogo;
-      ts.savedWinc = r.winc;
-      ts.savedBinc = r.binc;
-      ts.savedMoveTime = r.movetime;
-      ts.searchState = SEARCH_PONDERING;
+      ts.thinking.ponderKnown = ts.thinking.ponderKnown && PondersTheEnginesGuess();
+      ts.clocks.savedMovesToGo = r.movestogo;
+      ts.clocks.savedWinc = r.winc;
+      ts.clocks.savedBinc = r.binc;
+      ts.clocks.savedMoveTime = r.movetime;
+      ts.search.state = SEARCH_PONDERING;
       return;
     }
-    if (r.infinite) ts.ownTime = ts.opponentTime = INFINITE_CLOCK_MS;
+    if (r.infinite) ts.clocks.ownTime = ts.clocks.opponentTime = INFINITE_CLOCK_MS;
 
     SyncRequest sync;
     sync.infinite = r.infinite;
     sync.whiteToMove = whiteToMove;
     if (r.movetime > 0) sync.staleWaitMs = std::min(sync.staleWaitMs, r.movetime / 4);
-    if (ts.ownTime >= 0 && !r.infinite) sync.staleWaitMs = std::min(sync.staleWaitMs, ts.ownTime / 20);
+    if (ts.clocks.ownTime >= 0 && !r.infinite) sync.staleWaitMs = std::min(sync.staleWaitMs, ts.clocks.ownTime / 20);
     bool newGame = false;
     if (decideFullResend(sync)) {
       fullResend(sync, held);
       if (r.infinite && !opt.Analyze) {
         sendLevel(1, 86400, 0);
-        ts.lastLevel = TimeControl{1, 1440, 0};
+        ts.clocks.lastLevel = TimeControl{1, 1440, 0};
       }
-      ts.engineClock.halt(0);
-      ts.ponderClock.halt(0);
+      ts.clocks.engine.halt(0);
+      ts.clocks.ponder.halt(0);
       newGame = true;
     }
-    if (SendTimeControl(r, newGame, whiteToMove, n, ts.EngineGame.moveCount(), clockSearch) == TC_RESTART) {
+    if (SendTimeControl(r, newGame, whiteToMove, n, ts.game.engine.moveCount(), clockSearch) == TC_RESTART) {
       continue;
     }
-    ts.limitInForce = !clockSearch;
-    if (ts.engineResigned) {
+    ts.clocks.limitInForce = !clockSearch;
+    if (ts.search.engineResigned) {
       held.unlock();
       emitOwnBestmove();
       return;
@@ -354,86 +356,102 @@ void handleGo(const std::string& line, bool fromPonderhit) {
     // The search counts as running before the command that starts it goes out: the output
     // reader drops thinking lines while no search runs, and the first may follow at once.
     const int state = r.infinite && opt.Analyze ? SEARCH_ANALYSING : SEARCH_THINKING;
-    ts.searchState = state;
-    ts.stopMove = false;
-    ts.engineClock.restart(ts.ownTime >= 0 ? ts.ownTime.load() : 0);
-    ts.searchActive = true;
+    ts.search.state = state;
+    ts.search.stopMove = false;
+    ts.clocks.engine.restart(ts.clocks.ownTime >= 0 ? ts.clocks.ownTime.load() : 0);
+    ts.search.active = true;
     sendMoves(sync, &SendSearchLimits);
-    ts.explicitStart = sync.forced;
+    ts.search.explicitStart = sync.forced;
     if (sync.forced) {
       if (state == SEARCH_ANALYSING) {
         SendToEngine("analyze");
       } else {
         SendSearchLimits();
-        if (ts.featureColors) SendToEngine(whiteToMove ? "white" : "black");
+        if (ts.features.colors) SendToEngine(whiteToMove ? "white" : "black");
         SendToEngine("go");
       }
     }
     // The adapter keeps the GUI's move time itself, since "st" is whole seconds, and stops any
     // search that has a clock (a depth or move time besides included) before the clock runs
     // out, whatever the engine makes of its own (it may keep an earlier "st").
-    const int own = ts.ownTime;
+    const int own = ts.clocks.ownTime;
     const int guard = own >= 0 ? ClockGuardMs(own) : 0;
     const bool clockFirst = own >= 0 && (r.movetime <= 0 || own - guard < r.movetime);
     if (state == SEARCH_THINKING && (r.movetime > 0 || own >= 0)) {
-      ts.moveTimeLimit = clockFirst ? own - guard : r.movetime;
-      ts.answerByMs = clockFirst ? own - guard / 2 : r.movetime + MOVE_TIME_GRACE_MS;
+      ts.clocks.moveTimeLimit = clockFirst ? own - guard : r.movetime;
+      ts.clocks.answerByMs = clockFirst ? own - guard / 2 : r.movetime + MOVE_TIME_GRACE_MS;
       MoveTimeWatch.start(MOVE_TIME_TICK_MS, 0);
     }
     return;
   }
 }
 
+}  // namespace
+
+void startSearch(const std::string& line) { runGo(line, false); }
+
+void applyStatusRequests() {
+  AnalysisTicker.stop();
+  ts.search.statusRequests = StatusRequests::OFF;
+  if (opt.ShowThinkingMove) AnalysisTicker.start(1000, 0);
+}
+
+void sendStartingLevel() {
+  sendLevel(0, 300, 0);
+  std::lock_guard<std::mutex> g(ts.lock);
+  ts.clocks.lastLevel = TimeControl{0, 5, 0};
+}
+
 void checkMoveTime() {
-  if (ts.searchState != SEARCH_THINKING) return;
-  const long long elapsed = ts.engineClock.timer.elapsed();
-  const int limit = ts.moveTimeLimit;
+  if (ts.search.state != SEARCH_THINKING) return;
+  const long long elapsed = ts.clocks.engine.timer.elapsed();
+  const int limit = ts.clocks.moveTimeLimit;
   if (limit > 0) {
     // A little early, for the engine's answer to reach the GUI within its time.
     const int reserve = std::min(MOVE_TIME_RESERVE_MS, limit / 4);
     if (elapsed < limit - reserve) return;
     std::unique_lock<std::mutex> held(ts.lock, std::try_to_lock);
-    if (!held.owns_lock() || ts.moveTimeLimit != limit || ts.searchState != SEARCH_THINKING) return;
-    ts.moveTimeLimit = -1;
+    if (!held.owns_lock() || ts.clocks.moveTimeLimit != limit || ts.search.state != SEARCH_THINKING) return;
+    ts.clocks.moveTimeLimit = -1;
     SendToEngine("?");
     return;
   }
   // "?" unanswered: an engine that reads no input while it searches. The GUI gets the
   // adapter's move in its time; the engine's own comes later and is dropped.
-  const int answerBy = ts.answerByMs;
+  const int answerBy = ts.clocks.answerByMs;
   if (answerBy <= 0 || elapsed < answerBy) return;
-  if (ts.answerByMs.exchange(-1) != answerBy) return;
+  if (ts.clocks.answerByMs.exchange(-1) != answerBy) return;
   if (answerForThinkingEngine()) LogLine("No answer to \"?\": the adapter answered.", "- ");
 }
 
-void handlePonderhit() {
+void acceptPonderhit() {
   // A ponderhit answers a go ponder: with none running (a late one, after stop) there is
   // nothing to turn into a search, and a bestmove would answer a go never sent.
-  if (ts.searchState != SEARCH_PONDERING || !ts.searchActive) {
+  if (ts.search.state != SEARCH_PONDERING || !ts.search.active) {
     LogLine("ponderhit ignored, no go ponder is running.", "- ");
     return;
   }
   std::string text = "go";
-  if (ts.savedMovesToGo >= 0) {
-    text += " movestogo " + std::to_string(ts.savedMovesToGo.load());
-    ts.savedMovesToGo = -1;
+  if (ts.clocks.savedMovesToGo >= 0) {
+    text += " movestogo " + std::to_string(ts.clocks.savedMovesToGo.load());
+    ts.clocks.savedMovesToGo = -1;
   }
-  if (ts.requestedDepth > 0) text += " depth " + std::to_string(ts.requestedDepth.load());
+  if (ts.clocks.requestedDepth > 0) text += " depth " + std::to_string(ts.clocks.requestedDepth.load());
   // The increments and move time of the go ponder still hold.
-  if (ts.savedWinc >= 0) text += " winc " + std::to_string(ts.savedWinc.exchange(-1));
-  if (ts.savedBinc >= 0) text += " binc " + std::to_string(ts.savedBinc.exchange(-1));
-  if (ts.savedMoveTime > 0) text += " movetime " + std::to_string(ts.savedMoveTime.exchange(-1));
-  const int own = ts.ownTime;
+  if (ts.clocks.savedWinc >= 0) text += " winc " + std::to_string(ts.clocks.savedWinc.exchange(-1));
+  if (ts.clocks.savedBinc >= 0) text += " binc " + std::to_string(ts.clocks.savedBinc.exchange(-1));
+  if (ts.clocks.savedMoveTime > 0) text += " movetime " + std::to_string(ts.clocks.savedMoveTime.exchange(-1));
+  const int own = ts.clocks.ownTime;
   if (own >= 0) {
     int increment;
     bool whiteToMove;
     {
       std::lock_guard<std::mutex> g(ts.lock);
-      increment = ts.lastLevel.increment;
-      const int n = ts.RequestedGame.moveCount();
-      whiteToMove = (ts.RequestedGame.start.sideToMove == WHITE) == (n % 2 == 0);
+      increment = ts.clocks.lastLevel.increment;
+      const int n = ts.game.requested.moveCount();
+      whiteToMove = (ts.game.requested.start.sideToMove == WHITE) == (n % 2 == 0);
     }
-    const long long opponent = ts.ponderClock.remaining() + increment * 1000LL;
+    const long long opponent = ts.clocks.ponder.remaining() + increment * 1000LL;
     if (whiteToMove) {
       text += " wtime " + std::to_string(own);
       if (opponent > 0) text += " btime " + std::to_string(opponent);
@@ -442,8 +460,8 @@ void handlePonderhit() {
       if (opponent > 0) text += " wtime " + std::to_string(opponent);
     }
   }
-  ts.ponderClock.halt(0);
-  handleGo(text, true);
+  ts.clocks.ponder.halt(0);
+  runGo(text, true);
 }
 
 }  // namespace adapter

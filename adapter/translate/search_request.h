@@ -16,8 +16,15 @@ extern PeriodicCaller AnalysisTicker;
 // Ends a search at the GUI's move time; started by the first go that has one.
 extern PeriodicCaller MoveTimeWatch;
 
-void handleGo(const std::string& line, bool fromPonderhit);
-void handlePonderhit();
+// The GUI's go: the engine's game brought in line and the search started, or recorded when
+// it is a go ponder.
+void startSearch(const std::string& line);
+// The GUI's ponderhit: the recorded go ponder run as an ordinary go.
+void acceptPonderhit();
+// The ShowThinkingMove option (re)starts or ends the status requests of analysis.
+void applyStatusRequests();
+// The time control a freshly started engine is given before any go.
+void sendStartingLevel();
 // Sends "?" once the GUI's move time is up; called by the move-time watch.
 void checkMoveTime();
 

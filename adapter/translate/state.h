@@ -1,9 +1,13 @@
 // The translation state shared by the GUI side (position, go, stop,
-// ponderhit) and the engine side (output translation). The two reader
-// threads hand over by polling the search state, so every scalar another
-// thread reads is atomic; the games, boards and move records are touched
-// only under `lock`, which no one holds while waiting for the other side.
-// Lock order: this lock first, then the write locks of the line writers.
+// ponderhit, quit) and the engine side (output translation), owned by this
+// layer: the uci layer only dispatches to translate's functions. The two
+// reader threads hand over by polling the search's state, so every scalar
+// another thread reads is atomic; the games, boards and move records are
+// touched only under `lock`, which no one holds while waiting for the other
+// side. Lock order: this lock first, then the write locks of the line writers.
+//
+// The state comes in records, each with its defaults as member initialisers
+// and a reset() that assigns them back, so a new field is written once.
 #pragma once
 #include <atomic>
 #include <mutex>
@@ -17,6 +21,23 @@ namespace adapter {
 
 enum SearchState { SEARCH_IDLE = 0, SEARCH_THINKING = 1, SEARCH_PONDERING = 2, SEARCH_ANALYSING = 3 };
 
+// The engine's status reports in analysis: requested by the ShowThinkingMove option, sent
+// for (".") once the engine's first thinking line shows it is at work.
+enum class StatusRequests { OFF, ARMED, ACTIVE };
+
+// An atomic that copies by value, so that a record of them resets by assignment from its
+// defaults, each field stored atomically as before (another thread may read it meanwhile).
+template <typename T>
+struct Atomic : std::atomic<T> {
+  using std::atomic<T>::atomic;
+  using std::atomic<T>::operator=;
+  Atomic(const Atomic& other) : std::atomic<T>(other.load()) {}
+  Atomic& operator=(const Atomic& other) {
+    this->store(other.load());
+    return *this;
+  }
+};
+
 struct TimeControl {
   int moves = 0;
   int minutes = 5;
@@ -26,7 +47,15 @@ struct TimeControl {
 // A tick timer with the clock value it was started for.
 struct BudgetClock {
   TickTimer timer;
-  std::atomic<int> budget{0};
+  Atomic<int> budget{0};
+
+  BudgetClock() = default;
+  BudgetClock(const BudgetClock& other) : budget(other.budget.load()) {}
+  // Assignment halts the clock at the other's budget: how a record of clocks resets.
+  BudgetClock& operator=(const BudgetClock& other) {
+    halt(other.budget);
+    return *this;
+  }
 
   void restart(int value) {
     budget = value;
@@ -43,86 +72,121 @@ struct BudgetClock {
   }
 };
 
-struct TranslationState {
-  TranslationState() { RequestedGame.start.setFromFen(START_FEN); }
+// The GUI's game and the engine's, and what a go sent of them. Guarded by lock.
+struct GameSync {
+  GameSync() { requested.start.setFromFen(START_FEN); }
+  void reset() { *this = GameSync{}; }
 
-  std::mutex lock;
-
-  // Guarded by lock.
-  GameRecord RequestedGame;
-  GameRecord EngineGame;
-  Board translationBoard;
-  MoveRecord pvFirst;
-  MoveRecord pvSecond;
-  MoveRecord hintMove;
-  MoveRecord ponderMove;
-  TimeControl lastLevel;
+  // The game of the GUI's last position.
+  GameRecord requested;
+  // The game as the engine was told it.
+  GameRecord engine;
+  // Where the engine's lines are read, in its game.
+  Board board;
   // The GUI's searchmoves, those legal in its position; kept across ponderhit.
   MoveList searchMoves;
   // The moves sent by the last go, as the engine saw them: an engine that
   // refuses one names it.
   std::vector<std::string> sentMoveTexts;
-  // A go infinite is answered only after stop: an answer that comes before
-  // (the engine moved or claimed a result) waits here.
-  bool holdForStop = false;
-  std::string heldBestmove;
+};
 
-  std::atomic<int> searchState{SEARCH_IDLE};
-  std::atomic<bool> searchActive{false};
-  std::atomic<bool> stopMove{false};
-  std::atomic<bool> engineResigned{false};
+// The running search, and the engine's relation to it.
+struct SearchRun {
+  void reset() { *this = SearchRun{}; }
+
+  Atomic<int> state{SEARCH_IDLE};
+  Atomic<bool> active{false};
+  // The engine's next move answers a "?" of a new game's set-up: it is discarded.
+  Atomic<bool> stopMove{false};
+  Atomic<bool> engineResigned{false};
   // "exit" left the engine in force mode: a move alone no longer starts it.
-  std::atomic<bool> engineInForce{false};
+  Atomic<bool> engineInForce{false};
   // The adapter answered a search the engine may still be running: its late
   // move must not answer the next one.
-  std::atomic<bool> engineMayBeThinking{false};
+  Atomic<bool> engineMayBeThinking{false};
   // The search was started by an explicit command, not by the GUI's move.
-  std::atomic<bool> explicitStart{false};
+  Atomic<bool> explicitStart{false};
   // Moves are discarded until "pong" with this number arrives; 0 none.
-  std::atomic<int> awaitingPong{0};
-  std::atomic<int> lastPing{0};
-  std::atomic<bool> ponderKnown{false};
+  Atomic<int> awaitingPong{0};
+  Atomic<int> lastPing{0};
   // The engine's last move ended its game by the rules.
-  std::atomic<bool> moveEndedGame{false};
-  // 0 off, 1 armed, 2 active: the analysis ticker sends "." while 2.
-  std::atomic<int> statusRequests{0};
-  std::atomic<int> lastScore{1};
-  std::atomic<int> lastDepth{1};
+  Atomic<bool> moveEndedGame{false};
+  Atomic<StatusRequests> statusRequests{StatusRequests::OFF};
+  // Guarded by lock. A go infinite is answered only after stop: an answer that
+  // comes before (the engine moved or claimed a result) waits here.
+  bool holdForStop = false;
+  std::string heldBestmove;
+};
 
-  std::atomic<int> ownTime{-1};
-  std::atomic<int> opponentTime{-1};
-  std::atomic<int> savedMovesToGo{-1};
-  std::atomic<int> savedWinc{-1};
-  std::atomic<int> savedBinc{-1};
-  std::atomic<int> savedMoveTime{-1};
+// What the engine's thinking showed of the search.
+struct Thinking {
+  void reset() { *this = Thinking{}; }
+  // Empties the variation; with full, score and depth start afresh. Caller holds ts.lock.
+  void clearVariation(bool full);
+
+  // Guarded by lock.
+  MoveRecord pvFirst;
+  MoveRecord pvSecond;
+  MoveRecord hintMove;
+  MoveRecord ponderMove;
+  // The engine ponders the reply the adapter vouched for.
+  Atomic<bool> ponderKnown{false};
+  Atomic<int> lastScore{1};
+  Atomic<int> lastDepth{1};
+};
+
+// The GUI's clocks and limits as the engine was given them.
+struct Clocks {
+  void reset() { *this = Clocks{}; }
+
+  // Guarded by lock: the time control last sent.
+  TimeControl lastLevel;
+  Atomic<int> ownTime{-1};
+  Atomic<int> opponentTime{-1};
+  // What a go ponder asked for, replayed by ponderhit.
+  Atomic<int> savedMovesToGo{-1};
+  Atomic<int> savedWinc{-1};
+  Atomic<int> savedBinc{-1};
+  Atomic<int> savedMoveTime{-1};
   // The GUI's move time of the running search; the adapter sends "?" when it
   // is up, since the engine's "st" is in whole seconds. -1 none.
-  std::atomic<int> moveTimeLimit{-1};
+  Atomic<int> moveTimeLimit{-1};
   // Past this many ms of the search with "?" unanswered (an engine that reads no input while
   // it searches), the adapter answers itself, in the GUI's time. -1 none.
-  std::atomic<int> answerByMs{-1};
+  Atomic<int> answerByMs{-1};
   // An earlier go sent "st" or "sd", or no clocks: the next go with clocks
   // sends its time control again.
-  std::atomic<bool> limitInForce{false};
-  std::atomic<int> requestedDepth{-1};
-  BudgetClock engineClock;
-  BudgetClock ponderClock;
+  Atomic<bool> limitInForce{false};
+  Atomic<int> requestedDepth{-1};
+  BudgetClock engine;
+  BudgetClock ponder;
+};
 
-  std::atomic<bool> featureSan{false};
-  std::atomic<bool> featureUsermove{false};
-  std::atomic<bool> featureTime{true};
-  std::atomic<bool> featureColors{true};
-  std::atomic<bool> featurePing{false};
+// What the engine's feature line announced.
+struct EngineFeatures {
+  void reset() { *this = EngineFeatures{}; }
+
+  Atomic<bool> san{false};
+  Atomic<bool> usermove{false};
+  Atomic<bool> time{true};
+  Atomic<bool> colors{true};
+  Atomic<bool> ping{false};
   // The engine said done=0 and has not yet said done=1.
-  std::atomic<bool> waitForDone{false};
+  Atomic<bool> waitForDone{false};
+};
+
+struct TranslationState {
+  std::mutex lock;
+  GameSync game;
+  SearchRun search;
+  Thinking thinking;
+  Clocks clocks;
+  EngineFeatures features;
+
+  // Every record back to its defaults, under the lock.
+  void reset();
 };
 
 extern TranslationState ts;
-
-// Empties the variation; with full, score and depth start afresh.
-// Caller holds ts.lock.
-void resetThinking(bool full);
-
-void ResetTranslationState();
 
 }  // namespace adapter

@@ -3,13 +3,10 @@
 #include "adapter/runtime/engine_process.h"
 #include "adapter/runtime/log.h"
 #include "adapter/runtime/options.h"
-#include "adapter/runtime/os_clock.h"
 #include "adapter/runtime/text.h"
-#include "adapter/runtime/wait.h"
-#include "adapter/translate/engine_output.h"
 #include "adapter/translate/position.h"
 #include "adapter/translate/search_request.h"
-#include "adapter/translate/state.h"
+#include "adapter/translate/stop.h"
 #include "adapter/uci/announce.h"
 #include "adapter/uci/apply_option.h"
 #include "adapter/uci/engine_session.h"
@@ -18,13 +15,10 @@ namespace adapter {
 
 namespace {
 
-// Steps of 250 ms that "stop" waits for the engine's answer to "?" before the adapter answers
-// itself. An engine that reads its input answers at once; one that reads none while it
-// searches may take many seconds, while the GUI, and its next isready, wait. Three steps leave
-// the adapter's own answer a quarter second within the second a GUI allows after stop.
-constexpr int STOP_WAIT_STEPS = 3;
+// The handlers, named after their command words; what a command changes of the translation
+// is translate's.
 
-bool HandleUci() {
+bool uci() {
   SendToGui("id name " + opt.Name.get());
   SendToGui("id author " + opt.Author.get());
   AnnounceOptions();
@@ -43,47 +37,41 @@ bool EnsureEngine() {
   return true;
 }
 
-bool HandleIsReady() {
+bool isReady() {
   if (!EnsureEngine()) return false;
   SendToGui("readyok");
   return true;
 }
 
 // Some GUIs send no "isready" before their first search.
-bool HandleGo(const std::string& line) {
+bool go(const std::string& line) {
   if (!EngineRunning() && !EnsureEngine()) return false;
-  handleGo(line, false);
+  startSearch(line);
   return true;
 }
 
-bool HandleQuit() {
+bool quit() {
   QuitEngine();
   return true;
 }
 
-bool HandleStop() {
-  ts.statusRequests = 0;
-  if (releaseHeldBestmove()) return true;
-  switch (ts.searchState) {
-    case SEARCH_THINKING:
-      SendToEngine("?");
-      WaitWhile([] { return ts.searchState == SEARCH_THINKING; }, STOP_WAIT_STEPS, 250);
-      if (ts.searchState == SEARCH_THINKING) {
-        ts.engineMayBeThinking = true;
-        emitOwnBestmove();
-      }
-      break;
-    case SEARCH_ANALYSING:
-      SendToEngine("exit");
-      ts.engineInForce = true;
-      emitOwnBestmove();
-      break;
-    case SEARCH_PONDERING:
-      emitOwnBestmove();
-      break;
-    default:
-      break;
-  }
+bool stop() {
+  stopSearch();
+  return true;
+}
+
+bool setOption(const std::string& line) {
+  ApplyOption(line, OptionSource::GUI);
+  return true;
+}
+
+bool position(const std::string& line) {
+  takePosition(line);
+  return true;
+}
+
+bool ponderHit() {
+  acceptPonderhit();
   return true;
 }
 
@@ -94,18 +82,18 @@ struct Command {
 
 // Whole-line commands, compared exactly and with case, in this order.
 const Command LINE_COMMANDS[] = {
-    {"uci", [](const std::string&) { return HandleUci(); }},
-    {"isready", [](const std::string&) { return HandleIsReady(); }},
-    {"quit", [](const std::string&) { return HandleQuit(); }},
-    {"stop", [](const std::string&) { return HandleStop(); }},
+    {"uci", [](const std::string&) { return uci(); }},
+    {"isready", [](const std::string&) { return isReady(); }},
+    {"quit", [](const std::string&) { return quit(); }},
+    {"stop", [](const std::string&) { return stop(); }},
 };
 
 // Commands recognised by their first word.
 const Command WORD_COMMANDS[] = {
-    {"setoption", [](const std::string& line) { ApplyOption(line, OptionSource::GUI); return true; }},
-    {"go", HandleGo},
-    {"position", [](const std::string& line) { handlePosition(line); return true; }},
-    {"ponderhit", [](const std::string&) { handlePonderhit(); return true; }},
+    {"setoption", setOption},
+    {"go", go},
+    {"position", position},
+    {"ponderhit", [](const std::string&) { return ponderHit(); }},
 };
 
 }  // namespace

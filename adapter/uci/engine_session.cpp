@@ -10,10 +10,10 @@
 #include "adapter/runtime/os_priority.h"
 #include "adapter/runtime/priority.h"
 #include "adapter/runtime/text.h"
-#include "adapter/runtime/wait.h"
 #include "adapter/translate/engine_output.h"
 #include "adapter/translate/search_request.h"
-#include "adapter/translate/state.h"
+#include "adapter/translate/features.h"
+#include "adapter/translate/stop.h"
 #include "adapter/uci/apply_option.h"
 #include "adapter/uci/options.h"
 
@@ -37,8 +37,8 @@ void Greet() {
   SendToEngine("xboard\nprotover 2");
   SleepMs(1000);
   const int initTime = opt.InitTime;
-  if (!ts.waitForDone && initTime > 0) SleepMs(static_cast<std::uint32_t>(initTime) * 1000u - 1000u);
-  for (int i = 0; i < DONE_POLLS && ts.waitForDone; ++i) SleepMs(1000);
+  if (!engineStartingUp() && initTime > 0) SleepMs(static_cast<std::uint32_t>(initTime) * 1000u - 1000u);
+  for (int i = 0; i < DONE_POLLS && engineStartingUp(); ++i) SleepMs(1000);
 }
 
 }  // namespace
@@ -84,11 +84,7 @@ bool StartEngine() {
 
   Greet();
   SendToEngine("new");
-  sendLevel(0, 300, 0);
-  {
-    std::lock_guard<std::mutex> g(ts.lock);
-    ts.lastLevel = TimeControl{0, 5, 0};
-  }
+  sendStartingLevel();
   if (!opt.InitString.unset()) SendToEngine(opt.InitString.get());
 
   sendPostMode();
@@ -113,27 +109,11 @@ bool EngineToldToQuit() { return quitSent; }
 void QuitEngine() {
   quitSent = true;
   engineReady = false;
-  ts.statusRequests = 0;
   engineProcess.setPriorityClass(NORMAL_PRIORITY_CLASS);
   engineProcess.setThreadPriority(THREAD_PRIORITY_NORMAL);
-  // The engine is busy while a search of ours runs, while a search the adapter answered for runs
-  // on until the engine's move comes (which clears the flag), and while it has not yet answered
-  // our last ping, working through older commands. One that reads its input answers "?" at once;
-  // an engine whose output has ended can send no move to wait for; one that reads none while it
-  // searches would not answer "quit" either, and is ended by the process's own wait: a second is
-  // enough. The adapter may answer for the search meanwhile, which leaves the engine as busy.
-  auto busy = [] {
-    return (ts.searchState == SEARCH_THINKING || ts.engineMayBeThinking || ts.awaitingPong != 0) &&
-           !EngineReader.inputEnded();
-  };
-  bool deaf = false;
-  if (busy()) {
-    SendToEngine("?");
-    WaitWhile(busy, 4, 250);
-    deaf = busy();
-  } else if (ts.searchState == SEARCH_ANALYSING) {
-    SendToEngine("exit");
-  }
+  // An engine still busy after quit's stop reads no input while it searches: it would not
+  // answer "quit" either, and is ended at once.
+  const bool deaf = stopForQuit([] { return EngineReader.inputEnded(); });
   if (EngineRunning()) {
     SendToEngine("quit");
     engineProcess.stop(opt.TERMINATEHARD, deaf);

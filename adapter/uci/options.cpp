@@ -8,7 +8,6 @@
 #include "adapter/runtime/text.h"
 #include "adapter/translate/engine_output.h"
 #include "adapter/translate/search_request.h"
-#include "adapter/translate/state.h"
 #include "adapter/uci/apply_option.h"
 
 namespace adapter {
@@ -41,9 +40,7 @@ void ComputerSet(bool) {
 }
 
 void ShowThinkingMoveSet(bool) {
-  AnalysisTicker.stop();
-  ts.statusRequests = 0;
-  if (opt.ShowThinkingMove) AnalysisTicker.start(1000, 0);
+  applyStatusRequests();
 }
 
 void SwitchLogFile(bool on) {

@@ -37,17 +37,17 @@ TEST(EngineLifeCycle, QuitWhileThinkingWaitsForTheMove) {
   const std::string script = (dir / "script").string();
   std::ofstream(script) << "on protover 2: feature done=1\n";
   ResetOptions();
-  ResetTranslationState();
+  ts.reset();
   opt.Program.set(std::string(FAKE_ENGINE_PATH) + " " + script);
   opt.InitTime = 0;
   ASSERT_TRUE(StartEngine());
   ASSERT_TRUE(EngineRunning());
 
   // The engine "moves" 600 ms after "?": quit follows at once, not after 5 s.
-  ts.searchState = SEARCH_THINKING;
+  ts.search.state = SEARCH_THINKING;
   std::thread mover([] {
     SleepMs(600);
-    ts.searchState = SEARCH_IDLE;
+    ts.search.state = SEARCH_IDLE;
   });
   QuitEngine();
   mover.join();

@@ -32,23 +32,23 @@ TEST(Features, ParsingQuotedAndPlainPairs) {
 }
 
 TEST(Features, FlagsOptionsAndName) {
-  ResetTranslationState();
+  ts.reset();
   ResetOptions();
   opt.Edit = EDIT_CB;
   handleFeatureLine("feature setboard=0 san=1 colors=0 time=0 usermove=1 analyze=0 done=0 "
                     "myname=\"My Engine\" variants=\"normal\" ping=1");
   EXPECT_EQ(opt.Edit, EDIT_EDIT);
-  EXPECT_TRUE(ts.featureSan);
-  EXPECT_FALSE(ts.featureColors);
-  EXPECT_FALSE(ts.featureTime);
-  EXPECT_TRUE(ts.featureUsermove);
+  EXPECT_TRUE(ts.features.san);
+  EXPECT_FALSE(ts.features.colors);
+  EXPECT_FALSE(ts.features.time);
+  EXPECT_TRUE(ts.features.usermove);
   EXPECT_FALSE(opt.Analyze);
-  EXPECT_TRUE(ts.waitForDone);
+  EXPECT_TRUE(ts.features.waitForDone);
   EXPECT_EQ(opt.Name.get(), "\"My Engine\"");
   handleFeatureLine("feature setboard=1 san=2 done=1");
   EXPECT_EQ(opt.Edit, EDIT_SETBOARD);
-  EXPECT_TRUE(ts.featureSan);  // a value other than 0 or 1 changes nothing
-  EXPECT_FALSE(ts.waitForDone);
-  ResetTranslationState();
+  EXPECT_TRUE(ts.features.san);  // a value other than 0 or 1 changes nothing
+  EXPECT_FALSE(ts.features.waitForDone);
+  ts.reset();
   ResetOptions();
 }

@@ -44,7 +44,7 @@ void resetAdapter() {
   AnalysisTicker.stop();
   MoveTimeWatch.stop();
   ResetOptions();
-  ResetTranslationState();
+  ts.reset();
   ResetLog();
   std::remove(LOG_FILE_NAME);
   SetGuiOutput(-1);

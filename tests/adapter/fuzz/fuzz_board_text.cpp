@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!san.empty() && !legal.contains(san)) __builtin_trap();
   MoveRecord m;
   if (readCoordinateMove(b, move, m)) b.playMove(m, true);
-  handlePosition("position fen " + text);
-  handlePosition("position startpos moves " + text);
+  takePosition("position fen " + text);
+  takePosition("position startpos moves " + text);
   return 0;
 }

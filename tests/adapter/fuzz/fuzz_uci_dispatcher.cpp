@@ -33,10 +33,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     start = end + 1;
   }
   std::lock_guard<std::mutex> g(ts.lock);
-  if (ts.RequestedGame.moveCount() > GameRecord::MAX_MOVES || ts.EngineGame.moveCount() > GameRecord::MAX_MOVES)
+  if (ts.game.requested.moveCount() > GameRecord::MAX_MOVES || ts.game.engine.moveCount() > GameRecord::MAX_MOVES)
     __builtin_trap();
   Board b;
-  ts.RequestedGame.replay(b);
-  ts.EngineGame.replay(b);
+  ts.game.requested.replay(b);
+  ts.game.engine.replay(b);
   return 0;
 }
