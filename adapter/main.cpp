@@ -31,7 +31,7 @@ constexpr std::uint32_t WATCH_INTERVAL_MS = 5000;
 
 // "--help" and "--version", answered when one of the arguments is exactly that. A definition
 // file with such a name is reached as "./--help".
-bool AnswerInformationOption(int argc, char** argv) {
+bool answerInformationOption(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--version") {
@@ -39,7 +39,7 @@ bool AnswerInformationOption(int argc, char** argv) {
       return true;
     }
     if (arg != "--help") continue;
-    const std::vector<std::string> folders = DataDirectories();
+    const std::vector<std::string> folders = dataDirectories();
     const std::string installed = folders.empty() ? "../share/vornak/ beside the program" : folders.front();
     std::printf(
         "Usage: Vornak [DEFINITION-FILE]\n"
@@ -63,26 +63,26 @@ bool AnswerInformationOption(int argc, char** argv) {
   return false;
 }
 
-LineReader GuiReader;
+LineReader guiReader;
 std::atomic<int> terminationSignal{0};
 
-std::string WaitLoop() {
+std::string waitLoop() {
   for (;;) {
-    const int r = waitSet.Wait(WATCH_INTERVAL_MS);
+    const int r = waitSet.wait(WATCH_INTERVAL_MS);
     if (r == SERVER_SLOT) {
-      const bool wasEvent = AwaitingEngineStart();
-      if (!EngineReader.running()) return "Couldn't start server";
+      const bool wasEvent = awaitingEngineStart();
+      if (!engineReader.running()) return "Couldn't start server";
       if (wasEvent) {
-        waitSet.SetThread(SERVER_SLOT, &EngineReader.thread());
+        waitSet.setThread(SERVER_SLOT, &engineReader.thread());
         continue;
       }
-      return "Server closed connection. Code: " + std::to_string(EngineReader.exitCode());
+      return "Server closed connection. Code: " + std::to_string(engineReader.exitCode());
     }
     if (r == CLIENT_SLOT) {
-      return "Client closed connection. Code: " + std::to_string(GuiReader.exitCode());
+      return "Client closed connection. Code: " + std::to_string(guiReader.exitCode());
     }
     if (r == WaitSet::WAIT_TIMEOUT) {
-      PriorityWatch();
+      priorityWatch();
       continue;
     }
     if (terminationSignal != 0) return "Terminated by signal " + std::to_string(terminationSignal);
@@ -91,43 +91,43 @@ std::string WaitLoop() {
 }
 
 // Start-up, wait loop and shutdown; returns the exit status.
-int RunAdapter(int argc, char** argv) {
-  ResetOptions();  // the option table's defaults
-  IgnoreBrokenPipeSignal();
-  WatchTerminationSignals([](int sig) {
+int runAdapter(int argc, char** argv) {
+  resetOptions();  // the option table's defaults
+  ignoreBrokenPipeSignal();
+  watchTerminationSignals([](int sig) {
     terminationSignal = sig;
-    EmptyServerSlot();
+    emptyServerSlot();
   });
   uptime.start();
-  LogLine(NAME_VERSION, "** Adapter:");
-  RecordStartPriorities();
+  logLine(NAME_VERSION, "** Adapter:");
+  recordStartPriorities();
 
   std::string path;
   for (int i = 1; i < argc; ++i) path += std::string(" ") + argv[i];
-  path = Trim(path);
-  if (path.empty() || !ReadDefinitionFile(FindDataFile(path))) ReadDefinitionFile(FindDataFile("Vornak.eng"));
+  path = trim(path);
+  if (path.empty() || !readDefinitionFile(findDataFile(path))) readDefinitionFile(findDataFile("Vornak.eng"));
 
-  AwaitEngineStart();
-  GuiReader.setInput(STDIN_STREAM);
-  GuiReader.setCallback(UciDispatcher);
-  GuiReader.start(0);
-  waitSet.SetThread(CLIENT_SLOT, &GuiReader.thread());
+  awaitEngineStart();
+  guiReader.setInput(STDIN_STREAM);
+  guiReader.setCallback(uciDispatcher);
+  guiReader.start(0);
+  waitSet.setThread(CLIENT_SLOT, &guiReader.thread());
 
-  const std::string reason = WaitLoop();
+  const std::string reason = waitLoop();
 
-  LogLine(reason, "--");
+  logLine(reason, "--");
   // An engine that ended on its own leaves the GUI waiting for answers that will not come: it
   // hears why, and the exit status says it failed.
-  const bool engineDied = reason.rfind("Server closed", 0) == 0 && !EngineToldToQuit();
-  if (engineDied) SendToGui("info string The engine ended unexpectedly; Vornak ends with it.");
-  GuiReader.stop();
-  if (!AwaitingEngineStart() && EngineRunning()) QuitEngine();
-  EngineReader.stop();
+  const bool engineDied = reason.rfind("Server closed", 0) == 0 && !engineToldToQuit();
+  if (engineDied) sendToGui("info string The engine ended unexpectedly; Vornak ends with it.");
+  guiReader.stop();
+  if (!awaitingEngineStart() && engineRunning()) quitEngine();
+  engineReader.stop();
   engineProcess.closeOutput();
-  AnalysisTicker.stop();
-  MoveTimeWatch.stop();
+  analysisTicker.stop();
+  moveTimeWatch.stop();
   busyPool.stopAll();
-  CloseLogFile();
+  closeLogFile();
   return engineDied ? 1 : 0;
 }
 
@@ -136,11 +136,11 @@ int RunAdapter(int argc, char** argv) {
 }  // namespace adapter
 
 int main(int argc, char** argv) {
-  if (adapter::AnswerInformationOption(argc, argv)) return 0;
-  const int status = adapter::RunAdapter(argc, argv);
+  if (adapter::answerInformationOption(argc, argv)) return 0;
+  const int status = adapter::runAdapter(argc, argv);
   // A thread we had to give up on may still run; end without pulling the
   // process-wide objects out from under it.
-  if (adapter::AbandonedThreads() > 0) {
+  if (adapter::abandonedThreads() > 0) {
     std::fflush(nullptr);
     std::_Exit(status);
   }

@@ -6,18 +6,18 @@
 
 namespace adapter {
 
-std::vector<std::string> DataDirectories() {
-  const std::string own = ExecutableDirectory();
+std::vector<std::string> dataDirectories() {
+  const std::string own = executableDirectory();
   if (own.empty()) return {};
   return {std::filesystem::path(own + "../share/vornak/").lexically_normal().string()};
 }
 
-std::string FindDataFile(const std::string& name) {
+std::string findDataFile(const std::string& name) {
   if (name.empty()) return {};
-  if (IsRegularFile(name)) return name;
+  if (isRegularFile(name)) return name;
   if (std::filesystem::path(name).is_absolute()) return {};
-  for (const std::string& dir : DataDirectories())
-    if (IsRegularFile(dir + name)) return dir + name;
+  for (const std::string& dir : dataDirectories())
+    if (isRegularFile(dir + name)) return dir + name;
   return {};
 }
 

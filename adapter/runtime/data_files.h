@@ -10,10 +10,10 @@ namespace adapter {
 
 // Folders searched after the current one: "../share/vornak/" from the
 // program's own folder.
-std::vector<std::string> DataDirectories();
+std::vector<std::string> dataDirectories();
 
 // `name` itself when it is a file (relative to the current folder, or
 // absolute); else a relative name found in a data folder; else empty.
-std::string FindDataFile(const std::string& name);
+std::string findDataFile(const std::string& name);
 
 }  // namespace adapter

@@ -21,11 +21,11 @@ constexpr std::uint32_t DEAF_WAIT_MS = 500;
 
 int EngineProcess::start(const std::string& commandLine) {
   ChildProcess child;
-  if (!SpawnProcess(commandLine, NiceForClass(priorityClass_), &child)) return 0;
+  if (!spawnProcess(commandLine, niceForClass(priorityClass_), &child)) return 0;
   outputFd_ = child.outputFd;
-  AttachEngineInput(child.inputFd);
+  attachEngineInput(child.inputFd);
   pid_ = child.pid;
-  if (threadPriority_ != 0) SetThreadPriority(MainThreadOf(child.pid), threadPriority_);
+  if (threadPriority_ != 0) setThreadPriorityOf(mainThreadOf(child.pid), threadPriority_);
   return child.pid;
 }
 
@@ -35,34 +35,34 @@ int EngineProcess::start(const std::string& commandLine) {
 // engines once they read again, and a last grace period; then it is killed either way.
 void EngineProcess::stop(bool terminateHard, bool deaf) {
   const int pid = pid_;
-  if (pid != 0 && !WaitProcess(pid, deaf ? DEAF_WAIT_MS : QUIT_WAIT_MS)) {
-    if (!terminateHard) DetachEngineInput();
-    if (terminateHard || !WaitProcess(pid, deaf ? DEAF_WAIT_MS : CLOSED_INPUT_WAIT_MS)) KillProcess(pid);
+  if (pid != 0 && !waitProcess(pid, deaf ? DEAF_WAIT_MS : QUIT_WAIT_MS)) {
+    if (!terminateHard) detachEngineInput();
+    if (terminateHard || !waitProcess(pid, deaf ? DEAF_WAIT_MS : CLOSED_INPUT_WAIT_MS)) killProcess(pid);
   }
-  DetachEngineInput();
+  detachEngineInput();
   pid_ = 0;
 }
 
 void EngineProcess::closeOutput() {
-  CloseStream(outputFd_.exchange(-1));
+  closeStream(outputFd_.exchange(-1));
 }
 
 void EngineProcess::setPriorityClass(std::uint32_t priorityClass) {
   priorityClass_ = priorityClass;
   const int pid = pid_;
-  if (pid != 0 && !SetProcessPriorityClass(pid, priorityClass)) {
-    LogLine("Could not set the engine's priority class (not permitted).", "S-");
+  if (pid != 0 && !setProcessPriorityClassOf(pid, priorityClass)) {
+    logLine("Could not set the engine's priority class (not permitted).", "S-");
   }
 }
 
 void EngineProcess::setThreadPriority(int priority) {
   threadPriority_ = priority;
   const int pid = pid_;
-  if (pid != 0 && !SetThreadPriority(MainThreadOf(pid), priority)) {
-    LogLine("Could not set the engine's thread priority (not permitted).", "S-");
+  if (pid != 0 && !setThreadPriorityOf(mainThreadOf(pid), priority)) {
+    logLine("Could not set the engine's thread priority (not permitted).", "S-");
   }
 }
 
-bool EngineRunning() { return engineProcess.pid() != 0; }
+bool engineRunning() { return engineProcess.pid() != 0; }
 
 }  // namespace adapter

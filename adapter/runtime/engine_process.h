@@ -44,6 +44,6 @@ extern std::atomic<bool> engineReady;
 // The threads that slow a too-strong engine down, at the engine's priority.
 extern BusyThreadPool busyPool;
 
-bool EngineRunning();
+bool engineRunning();
 
 }  // namespace adapter

@@ -26,20 +26,20 @@ void LineReader::setCallback(Callback cb, void* context) {
 }
 
 bool LineReader::start(int priority) {
-  if (thread_.Started()) return true;
+  if (thread_.started()) return true;
   stopFlag_ = false;
-  if (!thread_.Start([this] { run(); })) {
+  if (!thread_.start([this] { run(); })) {
     stopFlag_ = true;
     return false;
   }
-  SetThreadPriority(thread_.NativeId(), priority);
+  setThreadPriorityOf(thread_.nativeId(), priority);
   return true;
 }
 
 void LineReader::stop() {
-  if (!thread_.Started()) return;
+  if (!thread_.started()) return;
   stopFlag_ = true;
-  thread_.Join(1000);
+  thread_.join(1000);
 }
 
 void LineReader::run() {
@@ -47,7 +47,7 @@ void LineReader::run() {
   std::string line;
   char buffer[4096];
   while (!stopFlag_ && input_ >= 0) {
-    const ReadResult r = ReadSome(input_, buffer, sizeof buffer, POLL_SLICE_MS);
+    const ReadResult r = readSome(input_, buffer, sizeof buffer, POLL_SLICE_MS);
     if (r.endCode != 0) {
       exitCode_ = r.endCode;
       return;

@@ -27,7 +27,7 @@ class LineReader {
   void setCallback(Callback cb, void* context = nullptr);
   bool start(int priority);
   void stop();
-  bool running() const { return thread_.Started(); }
+  bool running() const { return thread_.started(); }
   OsThread& thread() { return thread_; }
   // Why the thread ended: 109 broken pipe, 38 end of file, -1 the callback
   // said stop, 0 stopped on request.

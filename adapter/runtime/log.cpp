@@ -33,7 +33,7 @@ int engineInput = -1;   // guarded by engineWriteLock
 int guiOutput = STDOUT_STREAM;
 
 // Line feeds (with or without a carriage return before them) become CR LF.
-std::string WithCrLf(const std::string& text) {
+std::string withCrLf(const std::string& text) {
   std::string out;
   out.reserve(text.size() + 8);
   for (size_t i = 0; i < text.size(); ++i) {
@@ -44,11 +44,11 @@ std::string WithCrLf(const std::string& text) {
   return out;
 }
 
-std::string WithLineFeed(const std::string& text) {
+std::string withLineFeed(const std::string& text) {
   return (!text.empty() && text.back() == '\n') ? text : text + "\n";
 }
 
-void ClearBuffer() {
+void clearBuffer() {
   std::vector<std::string>().swap(buffer);
   bufferedBytes = 0;
   droppedLines = 0;
@@ -56,16 +56,16 @@ void ClearBuffer() {
 
 }  // namespace
 
-std::string LogHeader(std::uint32_t elapsedMs, const std::string& prefix) {
+std::string logHeader(std::uint32_t elapsedMs, const std::string& prefix) {
   char head[48];
   std::snprintf(head, sizeof head, "%u.%03u: ", elapsedMs / 1000u, elapsedMs % 1000u);
   return head + prefix + " ";
 }
 
-void LogLine(const std::string& text, const std::string& prefix) {
+void logLine(const std::string& text, const std::string& prefix) {
   std::lock_guard<std::mutex> g(logLock);
   if (!buffering && logFile == nullptr) return;
-  std::string line = LogHeader(uptime.elapsed(), prefix) + text;
+  std::string line = logHeader(uptime.elapsed(), prefix) + text;
   if (buffering) {
     if (bufferedBytes + line.size() > LOG_BUFFER_BYTES) {
       ++droppedLines;
@@ -75,92 +75,92 @@ void LogLine(const std::string& text, const std::string& prefix) {
     buffer.push_back(std::move(line));
     return;
   }
-  const std::string out = WithCrLf(line) + "\r\n";
+  const std::string out = withCrLf(line) + "\r\n";
   std::fwrite(out.data(), 1, out.size(), logFile);
   std::fflush(logFile);
 }
 
-void SendToEngine(const std::string& text) {
+void sendToEngine(const std::string& text) {
   if (text.empty()) return;
   const int delay = opt.Delay;
-  if (delay > 0) SleepMs(static_cast<std::uint32_t>(delay));
+  if (delay > 0) sleepMs(static_cast<std::uint32_t>(delay));
   std::lock_guard<std::mutex> g(engineWriteLock);
-  LogLine(text, "S<");
+  logLine(text, "S<");
   if (engineInput < 0) return;
-  if (!WriteAll(engineInput, WithLineFeed(text))) {
-    LogLine("Write to engine failed; line dropped.", "S-");
+  if (!writeAll(engineInput, withLineFeed(text))) {
+    logLine("Write to engine failed; line dropped.", "S-");
   }
 }
 
-void SendToGui(const std::string& text) {
+void sendToGui(const std::string& text) {
   std::lock_guard<std::mutex> g(guiWriteLock);
-  LogLine(text, "C<");
-  WriteAll(guiOutput, WithLineFeed(text));
+  logLine(text, "C<");
+  writeAll(guiOutput, withLineFeed(text));
 }
 
-void OpenLogFile() {
+void openLogFile() {
   std::lock_guard<std::mutex> g(logLock);
   if (logFile != nullptr) return;
   buffering = false;
   // The log is not inherited by the engine.
-  logFile = OpenPrivateFile(LOG_FILE_NAME, "ab");
+  logFile = openPrivateFile(LOG_FILE_NAME, "ab");
   if (logFile != nullptr) {
     for (const auto& line : buffer) {
-      const std::string out = WithCrLf(line) + "\r\n";
+      const std::string out = withCrLf(line) + "\r\n";
       std::fwrite(out.data(), 1, out.size(), logFile);
     }
     if (droppedLines > 0) {
-      const std::string out = LogHeader(uptime.elapsed(), "--") + std::to_string(droppedLines) +
+      const std::string out = logHeader(uptime.elapsed(), "--") + std::to_string(droppedLines) +
                               " earlier lines not logged: too many before the log was opened.\r\n";
       std::fwrite(out.data(), 1, out.size(), logFile);
     }
     std::fflush(logFile);
   }
-  ClearBuffer();
+  clearBuffer();
 }
 
-void CloseLogFile() {
+void closeLogFile() {
   std::lock_guard<std::mutex> g(logLock);
   if (logFile != nullptr) std::fclose(logFile);
   logFile = nullptr;
-  ClearBuffer();
+  clearBuffer();
   buffering = false;
 }
 
-bool LogFileOpen() {
+bool logFileOpen() {
   std::lock_guard<std::mutex> g(logLock);
   return logFile != nullptr;
 }
 
-void DropLogBuffer() {
+void dropLogBuffer() {
   std::lock_guard<std::mutex> g(logLock);
   buffering = false;
-  ClearBuffer();
+  clearBuffer();
 }
 
-bool LogBuffering() {
+bool logBuffering() {
   std::lock_guard<std::mutex> g(logLock);
   return buffering;
 }
 
-void AttachEngineInput(int fd) {
+void attachEngineInput(int fd) {
   std::lock_guard<std::mutex> g(engineWriteLock);
   engineInput = fd;
 }
 
-void DetachEngineInput() {
+void detachEngineInput() {
   std::lock_guard<std::mutex> g(engineWriteLock);
-  CloseStream(engineInput);
+  closeStream(engineInput);
   engineInput = -1;
 }
 
-void SetGuiOutput(int fd) {
+void setGuiOutput(int fd) {
   std::lock_guard<std::mutex> g(guiWriteLock);
   guiOutput = fd;
 }
 
-void ResetLog() {
-  CloseLogFile();
+void resetLog() {
+  closeLogFile();
   std::lock_guard<std::mutex> g(logLock);
   buffering = true;
 }

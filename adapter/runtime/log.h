@@ -14,30 +14,30 @@ inline constexpr const char* LOG_FILE_NAME = "Vornak.log";
 // Started at entry; every log line is stamped with its elapsed time.
 extern TickTimer uptime;
 
-void LogLine(const std::string& text, const std::string& prefix);
-void SendToEngine(const std::string& text);
-void SendToGui(const std::string& text);
+void logLine(const std::string& text, const std::string& prefix);
+void sendToEngine(const std::string& text);
+void sendToGui(const std::string& text);
 
 // "%d.%03d: %s " from elapsed milliseconds and a prefix.
-std::string LogHeader(std::uint32_t elapsedMs, const std::string& prefix);
+std::string logHeader(std::uint32_t elapsedMs, const std::string& prefix);
 
 // Opens "Vornak.log" for appending and writes the buffered lines into it.
-void OpenLogFile();
+void openLogFile();
 // Closes the log file; buffered lines are dropped.
-void CloseLogFile();
-bool LogFileOpen();
+void closeLogFile();
+bool logFileOpen();
 // Ends buffering for good and drops what was buffered (first "isready").
-void DropLogBuffer();
-bool LogBuffering();
+void dropLogBuffer();
+bool logBuffering();
 
 // The engine's input pipe; attached and detached under the engine-write lock.
-void AttachEngineInput(int fd);
-void DetachEngineInput();
+void attachEngineInput(int fd);
+void detachEngineInput();
 
 // The GUI's output, fixed before any child exists.
-void SetGuiOutput(int fd);
+void setGuiOutput(int fd);
 
 // Back to the state at program start (for tests in one process).
-void ResetLog();
+void resetLog();
 
 }  // namespace adapter

@@ -38,6 +38,8 @@ class TextValue {
 enum EditMode { EDIT_SETBOARD = 0, EDIT_EDIT = 1, EDIT_CB = 2 };
 enum LevelExtendMode { EXTEND_PROGRESSIVE = 0, EXTEND_STRICT = 1, EXTEND_FAILSAFE = 2, EXTEND_NONE = 3 };
 
+// The fields keep the spellings of the options they hold, which the option table maps.
+// NOLINTBEGIN(readability-identifier-naming)
 struct Options {
   TextValue Program;
   TextValue InitString;
@@ -71,6 +73,7 @@ struct Options {
   TextValue Name;
   TextValue Author;
 };
+// NOLINTEND(readability-identifier-naming)
 
 extern Options opt;
 

@@ -5,8 +5,8 @@
 namespace adapter {
 
 // Milliseconds on a monotonic clock, wrapping modulo 2^32 (about 49.7 days).
-std::uint32_t TickCount();
+std::uint32_t tickCount();
 
-void SleepMs(std::uint32_t ms);
+void sleepMs(std::uint32_t ms);
 
 }  // namespace adapter

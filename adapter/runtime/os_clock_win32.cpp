@@ -5,8 +5,8 @@
 namespace adapter {
 
 // The system tick count wraps at 2^32 ms exactly as the timers expect.
-std::uint32_t TickCount() { return GetTickCount(); }
+std::uint32_t tickCount() { return GetTickCount(); }
 
-void SleepMs(std::uint32_t ms) { Sleep(ms); }
+void sleepMs(std::uint32_t ms) { Sleep(ms); }
 
 }  // namespace adapter

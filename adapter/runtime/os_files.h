@@ -6,11 +6,11 @@
 namespace adapter {
 
 // The folder of the running program, ending in '/'; empty when unknown.
-std::string ExecutableDirectory();
+std::string executableDirectory();
 
-bool IsRegularFile(const std::string& path);
+bool isRegularFile(const std::string& path);
 
 // std::fopen with a handle that no child process inherits.
-std::FILE* OpenPrivateFile(const std::string& path, const char* mode);
+std::FILE* openPrivateFile(const std::string& path, const char* mode);
 
 }  // namespace adapter

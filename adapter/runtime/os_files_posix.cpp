@@ -7,7 +7,7 @@
 
 namespace adapter {
 
-std::string ExecutableDirectory() {
+std::string executableDirectory() {
   char buf[PATH_MAX];
   const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
   if (n <= 0) return {};
@@ -16,12 +16,12 @@ std::string ExecutableDirectory() {
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-bool IsRegularFile(const std::string& path) {
+bool isRegularFile(const std::string& path) {
   struct stat st{};
   return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-std::FILE* OpenPrivateFile(const std::string& path, const char* mode) {
+std::FILE* openPrivateFile(const std::string& path, const char* mode) {
   return std::fopen(path.c_str(), (std::string(mode) + "e").c_str());
 }
 

@@ -4,7 +4,7 @@
 
 namespace adapter {
 
-int NiceForClass(std::uint32_t priorityClass) {
+int niceForClass(std::uint32_t priorityClass) {
   switch (priorityClass) {
     case REALTIME_PRIORITY_CLASS: return -20;
     case HIGH_PRIORITY_CLASS: return -10;
@@ -15,7 +15,7 @@ int NiceForClass(std::uint32_t priorityClass) {
   }
 }
 
-std::uint32_t ClassForNice(int nice) {
+std::uint32_t classForNice(int nice) {
   if (nice <= -16) return REALTIME_PRIORITY_CLASS;
   if (nice <= -8) return HIGH_PRIORITY_CLASS;
   if (nice <= -3) return ABOVE_NORMAL_PRIORITY_CLASS;
@@ -24,13 +24,13 @@ std::uint32_t ClassForNice(int nice) {
   return IDLE_PRIORITY_CLASS;
 }
 
-int OffsetForThreadPriority(int priority) {
+int offsetForThreadPriority(int priority) {
   if (priority >= 3) return -3;
   if (priority <= -3) return 3;
   return -priority;
 }
 
-int ThreadPriorityForOffset(int offset) {
+int threadPriorityForOffset(int offset) {
   if (offset <= -3) return THREAD_PRIORITY_TIME_CRITICAL;
   if (offset >= 3) return THREAD_PRIORITY_IDLE;
   return -offset;

@@ -32,19 +32,19 @@ constexpr int THREAD_PRIORITY_NORMAL = 0;
 constexpr int THREAD_PRIORITY_BELOW_NORMAL = -1;
 constexpr int THREAD_PRIORITY_IDLE = -15;
 
-int NiceForClass(std::uint32_t priorityClass);
-std::uint32_t ClassForNice(int nice);
-int OffsetForThreadPriority(int priority);
-int ThreadPriorityForOffset(int offset);
+int niceForClass(std::uint32_t priorityClass);
+std::uint32_t classForNice(int nice);
+int offsetForThreadPriority(int priority);
+int threadPriorityForOffset(int offset);
 
 // pid 0 means this process; a thread is named by its kernel id (MainThreadOf
 // gives a started child's main thread).
-std::uint32_t GetProcessPriorityClass(int pid);
-bool SetProcessPriorityClass(int pid, std::uint32_t priorityClass);
-int GetThreadPriority(int tid);
-bool SetThreadPriority(int tid, int priority);
+std::uint32_t processPriorityClassOf(int pid);
+bool setProcessPriorityClassOf(int pid, std::uint32_t priorityClass);
+int threadPriorityOf(int tid);
+bool setThreadPriorityOf(int tid, int priority);
 
 // Nice value of a thread, as the kernel reports it (for tests and logs).
-int ThreadNice(int tid);
+int threadNice(int tid);
 
 }  // namespace adapter

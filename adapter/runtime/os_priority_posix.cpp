@@ -13,56 +13,56 @@ namespace adapter {
 
 namespace {
 
-int ClampNice(int n) { return std::clamp(n, -20, 19); }
+int clampNice(int n) { return std::clamp(n, -20, 19); }
 
-bool SetNice(int tid, int nice) {
-  return setpriority(PRIO_PROCESS, static_cast<id_t>(tid), ClampNice(nice)) == 0;
+bool setNice(int tid, int nice) {
+  return setpriority(PRIO_PROCESS, static_cast<id_t>(tid), clampNice(nice)) == 0;
 }
 
-int SelfPid(int pid) { return pid == 0 ? static_cast<int>(getpid()) : pid; }
+int selfPid(int pid) { return pid == 0 ? static_cast<int>(getpid()) : pid; }
 
 }  // namespace
 
-int ThreadNice(int tid) {
+int threadNice(int tid) {
   errno = 0;
   const int n = getpriority(PRIO_PROCESS, static_cast<id_t>(tid));
   return (n == -1 && errno != 0) ? 0 : n;
 }
 
-std::uint32_t GetProcessPriorityClass(int pid) {
-  return ClassForNice(ThreadNice(SelfPid(pid)));
+std::uint32_t processPriorityClassOf(int pid) {
+  return classForNice(threadNice(selfPid(pid)));
 }
 
-bool SetProcessPriorityClass(int pid, std::uint32_t priorityClass) {
-  pid = SelfPid(pid);
-  const int base = NiceForClass(priorityClass);
+bool setProcessPriorityClassOf(int pid, std::uint32_t priorityClass) {
+  pid = selfPid(pid);
+  const int base = niceForClass(priorityClass);
   // Each thread keeps its offset from the class it had.
   const std::string dir = "/proc/" + std::to_string(pid) + "/task";
   DIR* d = opendir(dir.c_str());
   if (d == nullptr) {
-    const int n = ThreadNice(pid);
-    return SetNice(pid, base + n - NiceForClass(ClassForNice(n)));
+    const int n = threadNice(pid);
+    return setNice(pid, base + n - niceForClass(classForNice(n)));
   }
   bool ok = true;
   while (dirent* e = readdir(d)) {
     const int tid = std::atoi(e->d_name);
     if (tid <= 0) continue;
-    const int n = ThreadNice(tid);
-    const int offset = n - NiceForClass(ClassForNice(n));
-    ok = SetNice(tid, base + offset) && ok;
+    const int n = threadNice(tid);
+    const int offset = n - niceForClass(classForNice(n));
+    ok = setNice(tid, base + offset) && ok;
   }
   closedir(d);
   return ok;
 }
 
-int GetThreadPriority(int tid) {
-  const int n = ThreadNice(tid);
-  return ThreadPriorityForOffset(n - NiceForClass(ClassForNice(n)));
+int threadPriorityOf(int tid) {
+  const int n = threadNice(tid);
+  return threadPriorityForOffset(n - niceForClass(classForNice(n)));
 }
 
-bool SetThreadPriority(int tid, int priority) {
-  const int n = ThreadNice(tid);
-  return SetNice(tid, NiceForClass(ClassForNice(n)) + OffsetForThreadPriority(priority));
+bool setThreadPriorityOf(int tid, int priority) {
+  const int n = threadNice(tid);
+  return setNice(tid, niceForClass(classForNice(n)) + offsetForThreadPriority(priority));
 }
 
 }  // namespace adapter

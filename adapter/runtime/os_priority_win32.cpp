@@ -1,5 +1,5 @@
 // Priority classes and thread priorities are the system's own here; the nice
-// mapping only carries a class through SpawnProcess.
+// mapping only carries a class through spawnProcess.
 #include "adapter/runtime/os_priority.h"
 
 #include <windows.h>
@@ -25,32 +25,32 @@ HANDLE OpenProcessFor(int pid, DWORD access) {
 
 }  // namespace
 
-std::uint32_t GetProcessPriorityClass(int pid) {
+std::uint32_t processPriorityClassOf(int pid) {
   Handle process(OpenProcessFor(pid, PROCESS_QUERY_LIMITED_INFORMATION));
   if (process.h == nullptr) return NORMAL_PRIORITY_CLASS;
   const DWORD cls = GetPriorityClass(process.h);
   return cls == 0 ? NORMAL_PRIORITY_CLASS : cls;
 }
 
-bool SetProcessPriorityClass(int pid, std::uint32_t priorityClass) {
+bool setProcessPriorityClassOf(int pid, std::uint32_t priorityClass) {
   Handle process(OpenProcessFor(pid, PROCESS_SET_INFORMATION));
   return process.h != nullptr && SetPriorityClass(process.h, priorityClass) != 0;
 }
 
-int GetThreadPriority(int tid) {
+int threadPriorityOf(int tid) {
   Handle thread(OpenThread(THREAD_QUERY_INFORMATION, FALSE, static_cast<DWORD>(tid)));
   if (thread.h == nullptr) return THREAD_PRIORITY_NORMAL;
   const int priority = ::GetThreadPriority(thread.h);
   return priority == THREAD_PRIORITY_ERROR_RETURN ? THREAD_PRIORITY_NORMAL : priority;
 }
 
-bool SetThreadPriority(int tid, int priority) {
+bool setThreadPriorityOf(int tid, int priority) {
   Handle thread(OpenThread(THREAD_SET_INFORMATION, FALSE, static_cast<DWORD>(tid)));
   return thread.h != nullptr && ::SetThreadPriority(thread.h, priority) != 0;
 }
 
-int ThreadNice(int tid) {
-  return NiceForClass(GetProcessPriorityClass(0)) + OffsetForThreadPriority(GetThreadPriority(tid));
+int threadNice(int tid) {
+  return niceForClass(processPriorityClassOf(0)) + offsetForThreadPriority(threadPriorityOf(tid));
 }
 
 }  // namespace adapter

@@ -6,12 +6,12 @@
 
 namespace adapter {
 
-ProgramLocation LocateProgram(std::string_view commandLine, const std::string& baseDirectory) {
-  const std::string base = baseDirectory.empty() ? CurrentDirectory() : baseDirectory;
+ProgramLocation locateProgram(std::string_view commandLine, const std::string& baseDirectory) {
+  const std::string base = baseDirectory.empty() ? currentDirectory() : baseDirectory;
   ProgramLocation loc;
   std::string_view part = commandLine;
   while (!part.empty()) {
-    if (FindProgramFile(AbsolutePath(part, base), &loc.program, &loc.directory)) {
+    if (findProgramFile(absolutePath(part, base), &loc.program, &loc.directory)) {
       loc.arguments = std::string(commandLine.substr(part.size()));
       return loc;
     }
@@ -24,7 +24,7 @@ ProgramLocation LocateProgram(std::string_view commandLine, const std::string& b
   return ProgramLocation{};
 }
 
-std::vector<std::string> SplitArguments(std::string_view text) {
+std::vector<std::string> splitArguments(std::string_view text) {
   std::vector<std::string> args;
   std::string cur;
   bool inWord = false;
@@ -38,7 +38,7 @@ std::vector<std::string> SplitArguments(std::string_view text) {
     } else if (c == '"') {
       quoted = !quoted;
       inWord = true;
-    } else if (IsBlank(c) && !quoted) {
+    } else if (isBlank(c) && !quoted) {
       if (inWord) args.push_back(cur);
       cur.clear();
       inWord = false;

@@ -26,33 +26,33 @@ struct ProgramLocation {
 // taken as a path (relative to baseDirectory, by default the current folder),
 // tried as it stands and with ".exe", and cut back before its last blank until
 // a file is found, so a path with blanks works unquoted.
-ProgramLocation LocateProgram(std::string_view commandLine, const std::string& baseDirectory = "");
+ProgramLocation locateProgram(std::string_view commandLine, const std::string& baseDirectory = "");
 
 // Splits arguments at blanks; double quotes group, a backslash before a
 // double quote makes it literal.
-std::vector<std::string> SplitArguments(std::string_view text);
+std::vector<std::string> splitArguments(std::string_view text);
 
 // Starts the command line in the program's folder (or ours when the program
 // was not found as a file from our folder; it is then looked up beside our
 // own program file, then on PATH). False when the
 // program could not be started; nothing is left running then. Windows starts
 // it in the priority class the nice value stands for (ClassForNice).
-bool SpawnProcess(std::string_view commandLine, int niceValue, ChildProcess* child);
+bool spawnProcess(std::string_view commandLine, int niceValue, ChildProcess* child);
 
 // True once the process has ended (it is then reaped).
-bool WaitProcess(int pid, std::uint32_t timeoutMs);
+bool waitProcess(int pid, std::uint32_t timeoutMs);
 
 // Kills the process with everything it started (on POSIX its group and every
 // descendant, even in a session of its own), and reaps it.
-void KillProcess(int pid);
+void killProcess(int pid);
 
 // A program name without '/' looked up on PATH; empty when not found there.
-std::string FindOnPath(const std::string& name);
+std::string findOnPath(const std::string& name);
 
 // True while the process exists (not yet ended or not yet reaped).
-bool ProcessAlive(int pid);
+bool processAlive(int pid);
 
 // Kernel id of the main thread of a process we started, for its priority.
-int MainThreadOf(int pid);
+int mainThreadOf(int pid);
 
 }  // namespace adapter

@@ -5,11 +5,11 @@
 
 namespace adapter {
 
-std::string CurrentDirectory();
+std::string currentDirectory();
 // path when it is absolute, else path joined to base.
-std::string AbsolutePath(std::string_view path, const std::string& base);
+std::string absolutePath(std::string_view path, const std::string& base);
 // The program file a path names, as the platform looks for one (with or without ".exe"),
 // and its folder ending in a separator; false when there is none.
-bool FindProgramFile(const std::string& path, std::string* file, std::string* directory);
+bool findProgramFile(const std::string& path, std::string* file, std::string* directory);
 
 }  // namespace adapter

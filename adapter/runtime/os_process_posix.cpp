@@ -23,30 +23,30 @@ namespace adapter {
 
 namespace {
 
-bool EndsWithExe(std::string_view p) {
-  return p.size() >= 4 && EqualsNoCase(p.substr(p.size() - 4), ".exe");
+bool endsWithExe(std::string_view p) {
+  return p.size() >= 4 && equalsNoCase(p.substr(p.size() - 4), ".exe");
 }
 
 // Parent of a process from /proc/PID/stat ("pid (name) state ppid ..."; the
 // name may hold blanks and parentheses); 0 when it cannot be read.
-int ParentOf(int pid) {
+int parentOf(int pid) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
   std::string stat;
   std::getline(in, stat);
   const size_t close = stat.rfind(')');
   if (close == std::string::npos) return 0;
-  const std::vector<std::string> fields = SplitWords(stat.substr(close + 1));
+  const std::vector<std::string> fields = splitWords(stat.substr(close + 1));
   return fields.size() >= 2 ? std::atoi(fields[1].c_str()) : 0;
 }
 
 // Every process below root. A wrapper (script(1), a shell) may start the
 // engine in a session of its own, out of reach of our group kill.
-std::vector<int> DescendantsOf(int root) {
+std::vector<int> descendantsOf(int root) {
   std::vector<std::pair<int, int>> all;  // pid, parent
   if (DIR* dir = opendir("/proc")) {
     while (const dirent* e = readdir(dir)) {
       const int pid = std::atoi(e->d_name);
-      if (pid > 0) all.push_back({pid, ParentOf(pid)});
+      if (pid > 0) all.push_back({pid, parentOf(pid)});
     }
     closedir(dir);
   }
@@ -62,22 +62,22 @@ std::vector<int> DescendantsOf(int root) {
 
 }  // namespace
 
-std::string CurrentDirectory() {
+std::string currentDirectory() {
   std::string buf(PATH_MAX, '\0');
   if (getcwd(buf.data(), buf.size()) == nullptr) return "/";
   buf.resize(std::strlen(buf.c_str()));
   return buf;
 }
 
-std::string AbsolutePath(std::string_view path, const std::string& base) {
+std::string absolutePath(std::string_view path, const std::string& base) {
   if (!path.empty() && path[0] == '/') return std::string(path);
   return base + "/" + std::string(path);
 }
 
-bool FindProgramFile(const std::string& path, std::string* file, std::string* directory) {
-  if (IsRegularFile(path)) {
+bool findProgramFile(const std::string& path, std::string* file, std::string* directory) {
+  if (isRegularFile(path)) {
     *file = path;
-  } else if (!EndsWithExe(path) && IsRegularFile(path + ".exe")) {
+  } else if (!endsWithExe(path) && isRegularFile(path + ".exe")) {
     *file = path + ".exe";
   } else {
     return false;
@@ -86,23 +86,23 @@ bool FindProgramFile(const std::string& path, std::string* file, std::string* di
   return true;
 }
 
-bool SpawnProcess(std::string_view commandLine, int niceValue, ChildProcess* child) {
+bool spawnProcess(std::string_view commandLine, int niceValue, ChildProcess* child) {
   *child = ChildProcess{};
-  ProgramLocation loc = LocateProgram(commandLine);
+  ProgramLocation loc = locateProgram(commandLine);
   std::string directory = loc.directory;
   // An engine installed beside the adapter: it runs in our folder, where the
   // GUI wants the logs, and finds its own files beside itself.
-  if (loc.program.empty() && !ExecutableDirectory().empty()) loc = LocateProgram(commandLine, ExecutableDirectory());
+  if (loc.program.empty() && !executableDirectory().empty()) loc = locateProgram(commandLine, executableDirectory());
   std::vector<std::string> args;
   std::string program;
   if (!loc.program.empty()) {
     program = loc.program;
     args.push_back(program);
-    for (auto& a : SplitArguments(loc.arguments)) args.push_back(std::move(a));
+    for (auto& a : splitArguments(loc.arguments)) args.push_back(std::move(a));
   } else {
-    args = SplitArguments(commandLine);
+    args = splitArguments(commandLine);
     if (args.empty()) return false;
-    program = FindOnPath(args[0]);
+    program = findOnPath(args[0]);
     if (program.empty()) program = args[0];
   }
   // Everything the child needs is prepared before fork: after it, only
@@ -169,22 +169,22 @@ bool SpawnProcess(std::string_view commandLine, int niceValue, ChildProcess* chi
   return true;
 }
 
-bool WaitProcess(int pid, std::uint32_t timeoutMs) {
-  const std::uint32_t start = TickCount();
+bool waitProcess(int pid, std::uint32_t timeoutMs) {
+  const std::uint32_t start = tickCount();
   for (;;) {
     int st;
     const pid_t r = waitpid(pid, &st, WNOHANG);
     if (r == pid || (r < 0 && errno == ECHILD)) return true;
-    if (static_cast<std::uint32_t>(TickCount() - start) >= timeoutMs) return false;
-    SleepMs(10);
+    if (static_cast<std::uint32_t>(tickCount() - start) >= timeoutMs) return false;
+    sleepMs(10);
   }
 }
 
-void KillProcess(int pid) {
+void killProcess(int pid) {
   if (pid <= 0) return;
   // Found before the kill: once the child is gone its own children are
   // handed to init and no longer lead back to it.
-  for (const int d : DescendantsOf(pid)) kill(d, SIGKILL);
+  for (const int d : descendantsOf(pid)) kill(d, SIGKILL);
   kill(-pid, SIGKILL);
   kill(pid, SIGKILL);
   int st;
@@ -192,19 +192,19 @@ void KillProcess(int pid) {
   }
 }
 
-std::string FindOnPath(const std::string& name) {
-  if (name.find('/') != std::string::npos) return IsRegularFile(name) ? name : std::string();
+std::string findOnPath(const std::string& name) {
+  if (name.find('/') != std::string::npos) return isRegularFile(name) ? name : std::string();
   const char* path = std::getenv("PATH");
-  for (std::string dir : SplitAt(path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin", ':')) {
+  for (std::string dir : splitAt(path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin", ':')) {
     if (dir.empty()) dir = ".";
     const std::string candidate = dir + "/" + name;
-    if (IsRegularFile(candidate) && access(candidate.c_str(), X_OK) == 0) return candidate;
+    if (isRegularFile(candidate) && access(candidate.c_str(), X_OK) == 0) return candidate;
   }
   return {};
 }
 
-bool ProcessAlive(int pid) { return pid > 0 && kill(pid, 0) == 0; }
+bool processAlive(int pid) { return pid > 0 && kill(pid, 0) == 0; }
 
-int MainThreadOf(int pid) { return pid; }
+int mainThreadOf(int pid) { return pid; }
 
 }  // namespace adapter

@@ -58,13 +58,13 @@ int Descriptor(HANDLE h, int flags) {
 
 }  // namespace
 
-std::string CurrentDirectory() {
+std::string currentDirectory() {
   char buf[MAX_PATH];
   const DWORD n = GetCurrentDirectoryA(sizeof buf, buf);
   return n == 0 || n >= sizeof buf ? std::string(".") : std::string(buf, n);
 }
 
-std::string AbsolutePath(std::string_view path, const std::string& base) {
+std::string absolutePath(std::string_view path, const std::string& base) {
   const bool absolute =
       (path.size() >= 2 && path[1] == ':') || (!path.empty() && (path[0] == '\\' || path[0] == '/'));
   std::string joined = absolute ? std::string(path) : base + "\\" + std::string(path);
@@ -74,11 +74,11 @@ std::string AbsolutePath(std::string_view path, const std::string& base) {
 }
 
 // "engine" finds engine.exe before a file named engine, as the system itself would.
-bool FindProgramFile(const std::string& path, std::string* file, std::string* directory) {
-  const bool exe = path.size() >= 4 && EqualsNoCase(std::string_view(path).substr(path.size() - 4), ".exe");
-  if (!exe && IsRegularFile(path + ".exe")) {
+bool findProgramFile(const std::string& path, std::string* file, std::string* directory) {
+  const bool exe = path.size() >= 4 && equalsNoCase(std::string_view(path).substr(path.size() - 4), ".exe");
+  if (!exe && isRegularFile(path + ".exe")) {
     *file = path + ".exe";
-  } else if (IsRegularFile(path)) {
+  } else if (isRegularFile(path)) {
     *file = path;
   } else {
     return false;
@@ -87,16 +87,16 @@ bool FindProgramFile(const std::string& path, std::string* file, std::string* di
   return true;
 }
 
-bool SpawnProcess(std::string_view commandLine, int niceValue, ChildProcess* child) {
+bool spawnProcess(std::string_view commandLine, int niceValue, ChildProcess* child) {
   *child = ChildProcess{};
-  ProgramLocation loc = LocateProgram(commandLine);
+  ProgramLocation loc = locateProgram(commandLine);
   // An engine installed beside the adapter runs in our folder, as on Linux.
   std::string directory = loc.directory;
-  if (loc.program.empty() && !ExecutableDirectory().empty()) loc = LocateProgram(commandLine, ExecutableDirectory());
+  if (loc.program.empty() && !executableDirectory().empty()) loc = locateProgram(commandLine, executableDirectory());
   // The program found is named quoted, so blanks in its path need no quotes in the
   // definition file; otherwise the line goes as it is and the system searches PATH.
   std::string line = loc.program.empty() ? std::string(commandLine) : "\"" + loc.program + "\"" + loc.arguments;
-  if (Trim(line).empty()) return false;
+  if (trim(line).empty()) return false;
 
   SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
   HANDLE outRead = nullptr, outWrite = nullptr, inRead = nullptr, inWrite = nullptr;
@@ -117,7 +117,7 @@ bool SpawnProcess(std::string_view commandLine, int niceValue, ChildProcess* chi
   si.hStdOutput = outWrite;
   si.hStdError = outWrite;
   PROCESS_INFORMATION pi{};
-  const DWORD flags = ClassForNice(niceValue) | DETACHED_PROCESS | CREATE_NEW_PROCESS_GROUP;
+  const DWORD flags = classForNice(niceValue) | DETACHED_PROCESS | CREATE_NEW_PROCESS_GROUP;
   const BOOL ok = CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, flags, nullptr,
                                  directory.empty() ? nullptr : directory.c_str(), &si, &pi);
   CloseHandle(inRead);
@@ -137,7 +137,7 @@ bool SpawnProcess(std::string_view commandLine, int niceValue, ChildProcess* chi
   return true;
 }
 
-bool WaitProcess(int pid, std::uint32_t timeoutMs) {
+bool waitProcess(int pid, std::uint32_t timeoutMs) {
   Started s{};
   if (FindStarted(pid, &s)) {
     if (WaitForSingleObject(s.process, timeoutMs) != WAIT_OBJECT_0) return false;
@@ -151,7 +151,7 @@ bool WaitProcess(int pid, std::uint32_t timeoutMs) {
   return ended;
 }
 
-void KillProcess(int pid) {
+void killProcess(int pid) {
   if (pid <= 0) return;
   Started s{};
   if (FindStarted(pid, &s)) {
@@ -167,14 +167,14 @@ void KillProcess(int pid) {
   CloseHandle(h);
 }
 
-std::string FindOnPath(const std::string& name) {
-  if (name.find_first_of("\\/:") != std::string::npos) return IsRegularFile(name) ? name : std::string();
+std::string findOnPath(const std::string& name) {
+  if (name.find_first_of("\\/:") != std::string::npos) return isRegularFile(name) ? name : std::string();
   char found[MAX_PATH];
   const DWORD n = SearchPathA(nullptr, name.c_str(), ".exe", sizeof found, found, nullptr);
   return n == 0 || n >= sizeof found ? std::string() : std::string(found, n);
 }
 
-bool ProcessAlive(int pid) {
+bool processAlive(int pid) {
   if (pid <= 0) return false;
   Started s{};
   if (FindStarted(pid, &s)) return WaitForSingleObject(s.process, 0) == WAIT_TIMEOUT;
@@ -185,7 +185,7 @@ bool ProcessAlive(int pid) {
   return alive;
 }
 
-int MainThreadOf(int pid) {
+int mainThreadOf(int pid) {
   Started s{};
   return FindStarted(pid, &s) ? static_cast<int>(s.threadId) : 0;
 }

@@ -6,6 +6,6 @@ namespace adapter {
 
 // Starts the handler detached and returns at once; false when no handler
 // program is available.
-bool OpenDocument(const std::string& path);
+bool openDocument(const std::string& path);
 
 }  // namespace adapter

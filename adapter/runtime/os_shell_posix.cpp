@@ -10,8 +10,8 @@
 
 namespace adapter {
 
-bool OpenDocument(const std::string& path) {
-  const std::string handler = FindOnPath("xdg-open");
+bool openDocument(const std::string& path) {
+  const std::string handler = findOnPath("xdg-open");
   if (handler.empty()) return false;
   const char* argv[] = {handler.c_str(), path.c_str(), nullptr};
   // Double fork: the handler is reparented at once and never becomes our zombie.

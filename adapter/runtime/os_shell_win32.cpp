@@ -5,7 +5,7 @@
 
 namespace adapter {
 
-bool OpenDocument(const std::string& path) {
+bool openDocument(const std::string& path) {
   const HINSTANCE result = ShellExecuteA(nullptr, "open", path.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
   // Values above 32 mean success.
   return reinterpret_cast<INT_PTR>(result) > 32;

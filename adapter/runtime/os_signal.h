@@ -8,6 +8,6 @@ namespace adapter {
 // Blocks the termination signals in the calling thread (and so in every
 // thread started after it) and runs `onSignal` on a watcher thread of its
 // own when one arrives. Call before starting other threads.
-void WatchTerminationSignals(std::function<void(int signal)> onSignal);
+void watchTerminationSignals(std::function<void(int signal)> onSignal);
 
 }  // namespace adapter

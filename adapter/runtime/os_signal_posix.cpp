@@ -7,7 +7,7 @@
 
 namespace adapter {
 
-void WatchTerminationSignals(std::function<void(int)> onSignal) {
+void watchTerminationSignals(std::function<void(int)> onSignal) {
   sigset_t set;
   sigemptyset(&set);
   sigaddset(&set, SIGINT);

@@ -34,7 +34,7 @@ BOOL WINAPI OnControl(DWORD type) {
 
 }  // namespace
 
-void WatchTerminationSignals(std::function<void(int)> onSignal) {
+void watchTerminationSignals(std::function<void(int)> onSignal) {
   handler = std::move(onSignal);
   SetConsoleCtrlHandler(OnControl, TRUE);
 }

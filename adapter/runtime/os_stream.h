@@ -15,15 +15,15 @@ struct ReadResult {
 };
 
 // Waits at most timeoutMs for input, then reads what is there.
-ReadResult ReadSome(int fd, char* buffer, std::size_t size, int timeoutMs);
+ReadResult readSome(int fd, char* buffer, std::size_t size, int timeoutMs);
 
 // Writes everything or fails (a closed reader, a bad descriptor).
-bool WriteAll(int fd, std::string_view data);
+bool writeAll(int fd, std::string_view data);
 
-void CloseStream(int fd);
+void closeStream(int fd);
 
 // Writing to a pipe whose reader is gone must fail, not end the program.
-void IgnoreBrokenPipeSignal();
+void ignoreBrokenPipeSignal();
 
 constexpr int STDIN_STREAM = 0;
 constexpr int STDOUT_STREAM = 1;

@@ -11,7 +11,7 @@ namespace adapter {
 
 namespace {
 
-int EndCodeFor(int fd) {
+int endCodeFor(int fd) {
   struct stat st{};
   if (fstat(fd, &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode))) {
     return END_BROKEN_PIPE;
@@ -21,27 +21,27 @@ int EndCodeFor(int fd) {
 
 }  // namespace
 
-ReadResult ReadSome(int fd, char* buffer, std::size_t size, int timeoutMs) {
+ReadResult readSome(int fd, char* buffer, std::size_t size, int timeoutMs) {
   ReadResult r;
   pollfd p{fd, POLLIN, 0};
   const int ready = poll(&p, 1, timeoutMs);
   if (ready == 0 || (ready < 0 && errno == EINTR)) return r;
   if (ready < 0 || (p.revents & POLLNVAL) != 0) {
-    r.endCode = EndCodeFor(fd);
+    r.endCode = endCodeFor(fd);
     return r;
   }
   const ssize_t n = read(fd, buffer, size);
   if (n > 0) {
     r.bytes = static_cast<int>(n);
   } else if (n == 0) {
-    r.endCode = EndCodeFor(fd);
+    r.endCode = endCodeFor(fd);
   } else if (errno != EINTR && errno != EAGAIN) {
-    r.endCode = errno == EPIPE ? END_BROKEN_PIPE : EndCodeFor(fd);
+    r.endCode = errno == EPIPE ? END_BROKEN_PIPE : endCodeFor(fd);
   }
   return r;
 }
 
-bool WriteAll(int fd, std::string_view data) {
+bool writeAll(int fd, std::string_view data) {
   if (fd < 0) return false;
   while (!data.empty()) {
     const ssize_t n = write(fd, data.data(), data.size());
@@ -54,10 +54,10 @@ bool WriteAll(int fd, std::string_view data) {
   return true;
 }
 
-void CloseStream(int fd) {
+void closeStream(int fd) {
   if (fd >= 0) close(fd);
 }
 
-void IgnoreBrokenPipeSignal() { signal(SIGPIPE, SIG_IGN); }
+void ignoreBrokenPipeSignal() { signal(SIGPIPE, SIG_IGN); }
 
 }  // namespace adapter

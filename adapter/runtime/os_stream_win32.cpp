@@ -21,7 +21,7 @@ HANDLE HandleOf(int fd) {
 }
 
 // The end of input in the system's own error numbers, which the codes copy.
-int EndCodeFor(DWORD error, DWORD fileType) {
+int endCodeFor(DWORD error, DWORD fileType) {
   if (error == ERROR_BROKEN_PIPE) return END_BROKEN_PIPE;
   if (error == ERROR_HANDLE_EOF) return END_OF_FILE;
   return fileType == FILE_TYPE_PIPE ? END_BROKEN_PIPE : END_OF_FILE;
@@ -31,7 +31,7 @@ ReadResult ReadNow(HANDLE h, char* buffer, std::size_t size, DWORD fileType) {
   ReadResult r;
   DWORD n = 0;
   if (!ReadFile(h, buffer, static_cast<DWORD>(size), &n, nullptr)) {
-    r.endCode = EndCodeFor(GetLastError(), fileType);
+    r.endCode = endCodeFor(GetLastError(), fileType);
   } else if (n == 0) {
     r.endCode = fileType == FILE_TYPE_PIPE ? END_BROKEN_PIPE : END_OF_FILE;
   } else {
@@ -42,7 +42,7 @@ ReadResult ReadNow(HANDLE h, char* buffer, std::size_t size, DWORD fileType) {
 
 }  // namespace
 
-ReadResult ReadSome(int fd, char* buffer, std::size_t size, int timeoutMs) {
+ReadResult readSome(int fd, char* buffer, std::size_t size, int timeoutMs) {
   const HANDLE h = HandleOf(fd);
   if (h == INVALID_HANDLE_VALUE || h == nullptr) return ReadResult{0, END_OF_FILE};
   const DWORD type = GetFileType(h);
@@ -68,7 +68,7 @@ ReadResult ReadSome(int fd, char* buffer, std::size_t size, int timeoutMs) {
   return ReadNow(h, buffer, size, type);
 }
 
-bool WriteAll(int fd, std::string_view data) {
+bool writeAll(int fd, std::string_view data) {
   const HANDLE h = HandleOf(fd);
   if (h == INVALID_HANDLE_VALUE || h == nullptr) return false;
   while (!data.empty()) {
@@ -79,11 +79,11 @@ bool WriteAll(int fd, std::string_view data) {
   return true;
 }
 
-void CloseStream(int fd) {
+void closeStream(int fd) {
   if (fd >= 0) _close(fd);
 }
 
 // A write to a pipe whose reader is gone fails with an error; there is no signal.
-void IgnoreBrokenPipeSignal() {}
+void ignoreBrokenPipeSignal() {}
 
 }  // namespace adapter

@@ -17,14 +17,14 @@ class OsThread {
   OsThread& operator=(const OsThread&) = delete;
 
   // Starts the body; false when the system refused a thread.
-  bool Start(std::function<void()> body);
+  bool start(std::function<void()> body);
   // Waits up to timeoutMs for the body to return and joins. A thread still
   // running then is abandoned (the process ends without it); returns false.
-  bool Join(std::uint32_t timeoutMs);
-  bool Started() const;
-  bool Ended() const;
+  bool join(std::uint32_t timeoutMs);
+  bool started() const;
+  bool ended() const;
   // Kernel id of the running thread, for priorities; 0 before start.
-  int NativeId() const;
+  int nativeId() const;
 
   struct State;
 
@@ -40,7 +40,7 @@ class OsEvent {
   ~OsEvent();
   OsEvent(const OsEvent&) = delete;
   OsEvent& operator=(const OsEvent&) = delete;
-  void Set();
+  void set();
 
   struct State;
 
@@ -57,11 +57,11 @@ class WaitSet {
   static constexpr int WAIT_FAILED = -1;
   static constexpr int WAIT_TIMEOUT = -2;
 
-  void SetEvent(int slot, OsEvent* event);
-  void SetThread(int slot, OsThread* thread);
-  void Clear(int slot);
-  bool HoldsEvent(int slot, const OsEvent* event) const;
-  int Wait(std::uint32_t timeoutMs);
+  void setEvent(int slot, OsEvent* event);
+  void setThread(int slot, OsThread* thread);
+  void clear(int slot);
+  bool holdsEvent(int slot, const OsEvent* event) const;
+  int wait(std::uint32_t timeoutMs);
 
  private:
   OsEvent* events_[SLOTS] = {};
@@ -73,12 +73,12 @@ class WaitSet {
 
 // Number of threads given up on by Join; the program then ends without
 // running exit-time destructors under their feet.
-int AbandonedThreads();
+int abandonedThreads();
 
 // Kernel id of the calling thread.
-int CurrentThreadId();
+int currentThreadId();
 
 // Kernel id of the program's main thread.
-int MainThreadId();
+int mainThreadId();
 
 }  // namespace adapter

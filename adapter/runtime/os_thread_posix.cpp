@@ -15,11 +15,11 @@ namespace {
 
 // One lock and condition for every waitable: events and thread ends are rare,
 // and a single condition lets WaitSet watch both kinds at once.
-std::mutex& WaitLock() {
+std::mutex& waitLock() {
   static std::mutex m;
   return m;
 }
-std::condition_variable& WaitCond() {
+std::condition_variable& waitCond() {
   static std::condition_variable cv;
   return cv;
 }
@@ -34,10 +34,10 @@ struct OsThread::State {
 };
 
 OsThread::~OsThread() {
-  if (state_ && state_->thread.joinable()) Join(1000);
+  if (state_ && state_->thread.joinable()) join(1000);
 }
 
-bool OsThread::Start(std::function<void()> body) {
+bool OsThread::start(std::function<void()> body) {
   if (state_ && state_->thread.joinable()) return true;
   auto st = std::make_shared<State>();
   std::mutex ready;
@@ -48,13 +48,13 @@ bool OsThread::Start(std::function<void()> body) {
       {
         // Notify under the lock: Start's locals live until it reacquires it.
         std::lock_guard<std::mutex> g(ready);
-        st->tid = CurrentThreadId();
+        st->tid = currentThreadId();
         readyCv.notify_all();
       }
       body();
-      std::lock_guard<std::mutex> g(WaitLock());
+      std::lock_guard<std::mutex> g(waitLock());
       st->ended = true;
-      WaitCond().notify_all();
+      waitCond().notify_all();
     });
   } catch (const std::system_error&) {
     return false;
@@ -65,12 +65,12 @@ bool OsThread::Start(std::function<void()> body) {
   return true;
 }
 
-bool OsThread::Join(std::uint32_t timeoutMs) {
+bool OsThread::join(std::uint32_t timeoutMs) {
   if (!state_ || !state_->thread.joinable()) return true;
   bool ended;
   {
-    std::unique_lock<std::mutex> g(WaitLock());
-    ended = WaitCond().wait_for(g, std::chrono::milliseconds(timeoutMs),
+    std::unique_lock<std::mutex> g(waitLock());
+    ended = waitCond().wait_for(g, std::chrono::milliseconds(timeoutMs),
                                 [&] { return state_->ended; });
   }
   if (ended) {
@@ -83,15 +83,15 @@ bool OsThread::Join(std::uint32_t timeoutMs) {
   return ended;
 }
 
-bool OsThread::Started() const { return state_ != nullptr; }
+bool OsThread::started() const { return state_ != nullptr; }
 
-bool OsThread::Ended() const {
+bool OsThread::ended() const {
   if (!state_) return false;
-  std::lock_guard<std::mutex> g(WaitLock());
+  std::lock_guard<std::mutex> g(waitLock());
   return state_->ended;
 }
 
-int OsThread::NativeId() const { return state_ ? state_->tid.load() : 0; }
+int OsThread::nativeId() const { return state_ ? state_->tid.load() : 0; }
 
 struct OsEvent::State {
   bool signalled = false;  // guarded by the wait lock
@@ -100,41 +100,41 @@ struct OsEvent::State {
 OsEvent::OsEvent() : state_(std::make_unique<State>()) {}
 OsEvent::~OsEvent() = default;
 
-void OsEvent::Set() {
-  std::lock_guard<std::mutex> g(WaitLock());
+void OsEvent::set() {
+  std::lock_guard<std::mutex> g(waitLock());
   state_->signalled = true;
-  WaitCond().notify_all();
+  waitCond().notify_all();
 }
 
-void WaitSet::SetEvent(int slot, OsEvent* event) {
-  std::lock_guard<std::mutex> g(WaitLock());
+void WaitSet::setEvent(int slot, OsEvent* event) {
+  std::lock_guard<std::mutex> g(waitLock());
   events_[slot] = event;
   threads_[slot] = nullptr;
-  WaitCond().notify_all();
+  waitCond().notify_all();
 }
 
-void WaitSet::SetThread(int slot, OsThread* thread) {
-  std::lock_guard<std::mutex> g(WaitLock());
+void WaitSet::setThread(int slot, OsThread* thread) {
+  std::lock_guard<std::mutex> g(waitLock());
   events_[slot] = nullptr;
   threads_[slot] = thread->state_;
-  WaitCond().notify_all();
+  waitCond().notify_all();
 }
 
-void WaitSet::Clear(int slot) {
-  std::lock_guard<std::mutex> g(WaitLock());
+void WaitSet::clear(int slot) {
+  std::lock_guard<std::mutex> g(waitLock());
   events_[slot] = nullptr;
   threads_[slot] = nullptr;
-  WaitCond().notify_all();
+  waitCond().notify_all();
 }
 
-bool WaitSet::HoldsEvent(int slot, const OsEvent* event) const {
-  std::lock_guard<std::mutex> g(WaitLock());
+bool WaitSet::holdsEvent(int slot, const OsEvent* event) const {
+  std::lock_guard<std::mutex> g(waitLock());
   return events_[slot] == event && event != nullptr;
 }
 
-int WaitSet::Wait(std::uint32_t timeoutMs) {
+int WaitSet::wait(std::uint32_t timeoutMs) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  std::unique_lock<std::mutex> g(WaitLock());
+  std::unique_lock<std::mutex> g(waitLock());
   for (;;) {
     for (int i = 0; i < SLOTS; ++i) {
       if (events_[i] == nullptr && threads_[i] == nullptr) return WAIT_FAILED;
@@ -144,7 +144,7 @@ int WaitSet::Wait(std::uint32_t timeoutMs) {
       }
       if (threads_[i] != nullptr && threads_[i]->ended) return i;
     }
-    if (WaitCond().wait_until(g, deadline) == std::cv_status::timeout) {
+    if (waitCond().wait_until(g, deadline) == std::cv_status::timeout) {
       // One last look: a signal may have arrived together with the time-out.
       for (int i = 0; i < SLOTS; ++i) {
         if (events_[i] != nullptr && events_[i]->state_->signalled) {
@@ -158,11 +158,11 @@ int WaitSet::Wait(std::uint32_t timeoutMs) {
   }
 }
 
-int AbandonedThreads() { return abandoned.load(); }
+int abandonedThreads() { return abandoned.load(); }
 
-int CurrentThreadId() { return static_cast<int>(::syscall(SYS_gettid)); }
+int currentThreadId() { return static_cast<int>(::syscall(SYS_gettid)); }
 
-int MainThreadId() { return static_cast<int>(getpid()); }
+int mainThreadId() { return static_cast<int>(getpid()); }
 
 }  // namespace adapter
 

@@ -26,7 +26,7 @@ std::mutex& SlotLock() {
 std::atomic<int> abandoned{0};
 
 // Read during static initialisation, which runs on the main thread.
-const DWORD mainThreadId = GetCurrentThreadId();
+const DWORD MAIN_THREAD_ID = GetCurrentThreadId();
 
 unsigned __stdcall RunBody(void* arg) {
   std::unique_ptr<std::function<void()>> body(static_cast<std::function<void()>*>(arg));
@@ -52,10 +52,10 @@ struct OsEvent::State {
 };
 
 OsThread::~OsThread() {
-  if (state_) Join(1000);
+  if (state_) join(1000);
 }
 
-bool OsThread::Start(std::function<void()> body) {
+bool OsThread::start(std::function<void()> body) {
   if (state_) return true;
   auto st = std::make_shared<State>();
   auto* owned = new std::function<void()>(std::move(body));
@@ -69,7 +69,7 @@ bool OsThread::Start(std::function<void()> body) {
   return true;
 }
 
-bool OsThread::Join(std::uint32_t timeoutMs) {
+bool OsThread::join(std::uint32_t timeoutMs) {
   if (!state_) return true;
   const bool ended = WaitForSingleObject(state_->thread, timeoutMs) == WAIT_OBJECT_0;
   if (!ended) ++abandoned;
@@ -77,50 +77,50 @@ bool OsThread::Join(std::uint32_t timeoutMs) {
   return ended;
 }
 
-bool OsThread::Started() const { return state_ != nullptr; }
+bool OsThread::started() const { return state_ != nullptr; }
 
-bool OsThread::Ended() const { return state_ && WaitForSingleObject(state_->thread, 0) == WAIT_OBJECT_0; }
+bool OsThread::ended() const { return state_ && WaitForSingleObject(state_->thread, 0) == WAIT_OBJECT_0; }
 
-int OsThread::NativeId() const { return state_ ? static_cast<int>(state_->id) : 0; }
+int OsThread::nativeId() const { return state_ ? static_cast<int>(state_->id) : 0; }
 
 OsEvent::OsEvent() : state_(std::make_unique<State>()) {}
 OsEvent::~OsEvent() = default;
 
-void OsEvent::Set() { SetEvent(state_->event); }
+void OsEvent::set() { ::SetEvent(state_->event); }
 
-void WaitSet::SetEvent(int slot, OsEvent* event) {
+void WaitSet::setEvent(int slot, OsEvent* event) {
   {
     std::lock_guard<std::mutex> g(SlotLock());
     events_[slot] = event;
     threads_[slot] = nullptr;
   }
-  changed_.Set();
+  changed_.set();
 }
 
-void WaitSet::SetThread(int slot, OsThread* thread) {
+void WaitSet::setThread(int slot, OsThread* thread) {
   {
     std::lock_guard<std::mutex> g(SlotLock());
     events_[slot] = nullptr;
     threads_[slot] = thread->state_;
   }
-  changed_.Set();
+  changed_.set();
 }
 
-void WaitSet::Clear(int slot) {
+void WaitSet::clear(int slot) {
   {
     std::lock_guard<std::mutex> g(SlotLock());
     events_[slot] = nullptr;
     threads_[slot] = nullptr;
   }
-  changed_.Set();
+  changed_.set();
 }
 
-bool WaitSet::HoldsEvent(int slot, const OsEvent* event) const {
+bool WaitSet::holdsEvent(int slot, const OsEvent* event) const {
   std::lock_guard<std::mutex> g(SlotLock());
   return events_[slot] == event && event != nullptr;
 }
 
-int WaitSet::Wait(std::uint32_t timeoutMs) {
+int WaitSet::wait(std::uint32_t timeoutMs) {
   const DWORD start = GetTickCount();
   for (;;) {
     HANDLE handles[SLOTS + 1];
@@ -148,10 +148,10 @@ int WaitSet::Wait(std::uint32_t timeoutMs) {
   }
 }
 
-int AbandonedThreads() { return abandoned.load(); }
+int abandonedThreads() { return abandoned.load(); }
 
-int CurrentThreadId() { return static_cast<int>(GetCurrentThreadId()); }
+int currentThreadId() { return static_cast<int>(GetCurrentThreadId()); }
 
-int MainThreadId() { return static_cast<int>(mainThreadId); }
+int mainThreadId() { return static_cast<int>(MAIN_THREAD_ID); }
 
 }  // namespace adapter

@@ -9,21 +9,21 @@ namespace adapter {
 
 bool PeriodicCaller::start(std::uint32_t intervalMs, int priority) {
   interval_ = intervalMs;
-  if (thread_.Started()) return true;
+  if (thread_.started()) return true;
   run_ = true;
-  if (!thread_.Start([this] { run(); })) {
+  if (!thread_.start([this] { run(); })) {
     run_ = false;
     return false;
   }
-  SetThreadPriority(thread_.NativeId(), priority);
+  setThreadPriorityOf(thread_.nativeId(), priority);
   return true;
 }
 
 void PeriodicCaller::stop() {
-  if (!thread_.Started()) return;
+  if (!thread_.started()) return;
   const std::uint32_t interval = interval_;
   run_ = false;
-  thread_.Join(4 * interval);
+  thread_.join(4 * interval);
 }
 
 void PeriodicCaller::run() {
@@ -33,7 +33,7 @@ void PeriodicCaller::run() {
     std::uint32_t slept = 0;
     while (run_ && slept < interval) {
       const std::uint32_t step = std::min<std::uint32_t>(50, interval - slept);
-      SleepMs(step);
+      sleepMs(step);
       slept += step;
     }
     if (run_ && callback_) callback_();
@@ -42,7 +42,7 @@ void PeriodicCaller::run() {
 
 void BusyThreadPool::setPriority(int priority) {
   priority_ = priority;
-  for (int i = 0; i < count_; ++i) SetThreadPriority(threads_[i].NativeId(), priority);
+  for (int i = 0; i < count_; ++i) setThreadPriorityOf(threads_[i].nativeId(), priority);
 }
 
 void BusyThreadPool::resize(int n) {
@@ -51,20 +51,20 @@ void BusyThreadPool::resize(int n) {
   if (n < 1) return;
   stop_ = false;
   while (count_ < n) {
-    if (!threads_[count_].Start([this] {
+    if (!threads_[count_].start([this] {
           while (!stop_.load(std::memory_order_relaxed)) {
           }
         })) {
       break;
     }
-    SetThreadPriority(threads_[count_].NativeId(), priority_);
+    setThreadPriorityOf(threads_[count_].nativeId(), priority_);
     ++count_;
   }
 }
 
 void BusyThreadPool::stopAll() {
   stop_ = true;
-  for (int i = 0; i < count_; ++i) threads_[i].Join(1000);
+  for (int i = 0; i < count_; ++i) threads_[i].join(1000);
   count_ = 0;
 }
 

@@ -19,7 +19,7 @@ class PeriodicCaller {
   bool start(std::uint32_t intervalMs, int priority);
   // Waits at most four intervals for the thread to notice.
   void stop();
-  bool running() const { return thread_.Started(); }
+  bool running() const { return thread_.started(); }
 
  private:
   void run();

@@ -12,53 +12,53 @@ std::atomic<std::uint32_t> savedPriorityClass{NORMAL_PRIORITY_CLASS};
 
 namespace {
 
-void GiveEngineClass(std::uint32_t priorityClass) {
+void giveEngineClass(std::uint32_t priorityClass) {
   engineProcess.setPriorityClass(priorityClass);
-  LogLine("Priority class set to " + PriorityClassName(priorityClass), "S-");
+  logLine("Priority class set to " + priorityClassName(priorityClass), "S-");
 }
 
-void GiveEngineThreadPriority(int priority) {
+void giveEngineThreadPriority(int priority) {
   engineProcess.setThreadPriority(priority);
-  LogLine("Thread priority set to " + ThreadPriorityName(priority), "S-");
+  logLine("Thread priority set to " + threadPriorityName(priority), "S-");
 }
 
 }  // namespace
 
-void RecordStartPriorities() {
-  const std::uint32_t cls = GetProcessPriorityClass(0);
-  const int prio = GetThreadPriority(MainThreadId());
+void recordStartPriorities() {
+  const std::uint32_t cls = processPriorityClassOf(0);
+  const int prio = threadPriorityOf(mainThreadId());
   savedPriorityClass = cls;
   opt.Priority = prio;
-  if (cls != NORMAL_PRIORITY_CLASS && !SetProcessPriorityClass(0, NORMAL_PRIORITY_CLASS)) {
-    LogLine("Could not set the adapter to normal priority (not permitted).", "S-");
+  if (cls != NORMAL_PRIORITY_CLASS && !setProcessPriorityClassOf(0, NORMAL_PRIORITY_CLASS)) {
+    logLine("Could not set the adapter to normal priority (not permitted).", "S-");
   }
-  if (prio != THREAD_PRIORITY_NORMAL) SetThreadPriority(MainThreadId(), THREAD_PRIORITY_NORMAL);
+  if (prio != THREAD_PRIORITY_NORMAL) setThreadPriorityOf(mainThreadId(), THREAD_PRIORITY_NORMAL);
 }
 
-void ApplyEnginePriorityAfterStart() {
+void applyEnginePriorityAfterStart() {
   if (opt.RunIdle) {
     engineProcess.setPriorityClass(IDLE_PRIORITY_CLASS);
     return;
   }
-  if (savedPriorityClass != NORMAL_PRIORITY_CLASS) GiveEngineClass(savedPriorityClass);
-  if (opt.Priority != 0) GiveEngineThreadPriority(opt.Priority);
+  if (savedPriorityClass != NORMAL_PRIORITY_CLASS) giveEngineClass(savedPriorityClass);
+  if (opt.Priority != 0) giveEngineThreadPriority(opt.Priority);
 }
 
-void PriorityWatch() {
-  const std::uint32_t cls = GetProcessPriorityClass(0);
-  const int prio = GetThreadPriority(MainThreadId());
+void priorityWatch() {
+  const std::uint32_t cls = processPriorityClassOf(0);
+  const int prio = threadPriorityOf(mainThreadId());
   // A return of the adapter to normal is not handed on.
   if (cls != NORMAL_PRIORITY_CLASS) savedPriorityClass = cls;
   if (prio != THREAD_PRIORITY_NORMAL) opt.Priority = prio;
-  if (!engineReady || opt.RunIdle || !EngineRunning()) return;
-  if (savedPriorityClass != engineProcess.priorityClass()) GiveEngineClass(savedPriorityClass);
+  if (!engineReady || opt.RunIdle || !engineRunning()) return;
+  if (savedPriorityClass != engineProcess.priorityClass()) giveEngineClass(savedPriorityClass);
   if (opt.Priority != engineProcess.threadPriority()) {
     busyPool.setPriority(opt.Priority);
-    GiveEngineThreadPriority(opt.Priority);
+    giveEngineThreadPriority(opt.Priority);
   }
 }
 
-std::string PriorityClassName(std::uint32_t priorityClass) {
+std::string priorityClassName(std::uint32_t priorityClass) {
   switch (priorityClass) {
     case NORMAL_PRIORITY_CLASS: return "normal\n";
     case IDLE_PRIORITY_CLASS: return "idle\n";
@@ -68,7 +68,7 @@ std::string PriorityClassName(std::uint32_t priorityClass) {
   }
 }
 
-std::string ThreadPriorityName(int priority) {
+std::string threadPriorityName(int priority) {
   switch (priority) {
     case 15: return "time critical\n";
     case 2: return "highest\n";

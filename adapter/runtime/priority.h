@@ -12,16 +12,16 @@ extern std::atomic<std::uint32_t> savedPriorityClass;
 
 // At start: remember the class and main-thread priority we were given (the
 // latter becomes the Priority setting), then run ourselves at normal.
-void RecordStartPriorities();
+void recordStartPriorities();
 
 // After engine start: idle class with RunIdle, else hand on what differs.
-void ApplyEnginePriorityAfterStart();
+void applyEnginePriorityAfterStart();
 
 // Every time-out of the main loop.
-void PriorityWatch();
+void priorityWatch();
 
 // "normal\n", "idle\n", ... or the number and a line feed.
-std::string PriorityClassName(std::uint32_t priorityClass);
-std::string ThreadPriorityName(int priority);
+std::string priorityClassName(std::uint32_t priorityClass);
+std::string threadPriorityName(int priority);
 
 }  // namespace adapter

@@ -9,7 +9,7 @@ namespace {
 
 // Expands every integer or string conversion with the one value we have;
 // unknown conversions are copied as they stand rather than reading garbage.
-std::string Fill(std::string_view pattern, std::string_view asText) {
+std::string fill(std::string_view pattern, std::string_view asText) {
   std::string out;
   out.reserve(pattern.size() + asText.size());
   for (size_t i = 0; i < pattern.size(); ++i) {
@@ -34,31 +34,31 @@ std::string Fill(std::string_view pattern, std::string_view asText) {
 
 }  // namespace
 
-bool IsBlank(char c) {
+bool isBlank(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
 
-std::string Trim(std::string_view s) {
+std::string trim(std::string_view s) {
   size_t b = 0;
   size_t e = s.size();
-  while (b < e && IsBlank(s[b])) ++b;
-  while (e > b && IsBlank(s[e - 1])) --e;
+  while (b < e && isBlank(s[b])) ++b;
+  while (e > b && isBlank(s[e - 1])) --e;
   return std::string(s.substr(b, e - b));
 }
 
-std::vector<std::string> SplitWords(std::string_view s) {
+std::vector<std::string> splitWords(std::string_view s) {
   std::vector<std::string> words;
   size_t i = 0;
   while (i < s.size()) {
-    while (i < s.size() && IsBlank(s[i])) ++i;
+    while (i < s.size() && isBlank(s[i])) ++i;
     const size_t start = i;
-    while (i < s.size() && !IsBlank(s[i])) ++i;
+    while (i < s.size() && !isBlank(s[i])) ++i;
     if (i > start) words.emplace_back(s.substr(start, i - start));
   }
   return words;
 }
 
-std::vector<std::string> SplitAt(std::string_view s, char separator) {
+std::vector<std::string> splitAt(std::string_view s, char separator) {
   std::vector<std::string> pieces;
   size_t start = 0;
   while (start <= s.size()) {
@@ -70,9 +70,9 @@ std::vector<std::string> SplitAt(std::string_view s, char separator) {
   return pieces;
 }
 
-int TextToInt(std::string_view s) {
+int textToInt(std::string_view s) {
   size_t i = 0;
-  while (i < s.size() && IsBlank(s[i])) ++i;
+  while (i < s.size() && isBlank(s[i])) ++i;
   bool negative = false;
   if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
     negative = s[i] == '-';
@@ -88,29 +88,29 @@ int TextToInt(std::string_view s) {
   return static_cast<int>(v);
 }
 
-bool TextToBool(std::string_view s) {
-  const std::string u = ToUpper(s);
+bool textToBool(std::string_view s) {
+  const std::string u = toUpper(s);
   if (u.empty()) return false;
   if (u[0] == 'T' || u == "ON") return true;
   return u[0] >= '1' && u[0] <= '9';
 }
 
-std::string ToUpper(std::string_view s) {
+std::string toUpper(std::string_view s) {
   std::string u(s);
   for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return u;
 }
 
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && ToUpper(a) == ToUpper(b);
+bool equalsNoCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && toUpper(a) == toUpper(b);
 }
 
-std::string FillPattern(std::string_view pattern, std::string_view value) {
-  return Fill(pattern, value);
+std::string fillPattern(std::string_view pattern, std::string_view value) {
+  return fill(pattern, value);
 }
 
-std::string FillPattern(std::string_view pattern, int value) {
-  return Fill(pattern, std::to_string(value));
+std::string fillPattern(std::string_view pattern, int value) {
+  return fill(pattern, std::to_string(value));
 }
 
 }  // namespace adapter

@@ -4,7 +4,7 @@
 
 namespace adapter {
 
-TickTimer::TickTimer(Clock clock) : clock_(clock != nullptr ? clock : &TickCount) {}
+TickTimer::TickTimer(Clock clock) : clock_(clock != nullptr ? clock : &tickCount) {}
 
 std::uint32_t TickTimer::now() const { return clock_(); }
 

@@ -11,12 +11,12 @@ constexpr std::uint32_t WAIT_SLICE_MS = 2;
 
 // Waits while busy() holds, for at most boundMs; true when it cleared.
 template <typename Busy>
-bool WaitWhile(Busy busy, std::uint32_t boundMs) {
-  const std::uint32_t start = TickCount();
+bool waitWhile(Busy busy, std::uint32_t boundMs) {
+  const std::uint32_t start = tickCount();
   const std::uint32_t bound = boundMs;
   while (busy()) {
-    if (static_cast<std::uint32_t>(TickCount() - start) >= bound) return false;
-    SleepMs(WAIT_SLICE_MS);
+    if (static_cast<std::uint32_t>(tickCount() - start) >= bound) return false;
+    sleepMs(WAIT_SLICE_MS);
   }
   return true;
 }

@@ -102,10 +102,6 @@ char fenLetter(int code) {
   return colourOf(code) == BLACK ? lowerAscii(letter) : letter;
 }
 
-std::string squareText(int square) {
-  return {static_cast<char>('a' + fileOf(square)), static_cast<char>('1' + rankOf(square))};
-}
-
 // Skips blanks, then takes the bytes up to the next blank.
 std::string nextWord(const std::string& text, std::size_t& i) {
   while (i < text.size() && isBlankByte(text[i])) ++i;
@@ -279,6 +275,10 @@ const MoveRecord* findMove(const MoveList& list, const MoveRecord& move) {
 }
 
 }  // namespace
+
+std::string squareText(int square) {
+  return {static_cast<char>('a' + fileOf(square)), static_cast<char>('1' + rankOf(square))};
+}
 
 // ---------------------------------------------------------------- Board
 
@@ -615,7 +615,7 @@ bool MoveGenerator::isAttacked(const Board& board, int square, int bySide) {
   return false;
 }
 
-bool Playable(const Board& board) {
+bool playable(const Board& board) {
   int kings[64];
   if (findKings(board, WHITE, kings) != 1 || findKings(board, BLACK, kings) != 1) return false;
   for (int file = 0; file < 8; ++file) {

@@ -130,7 +130,7 @@ struct GameRecord {
 
 // A position a game can reach: one king a side, no pawn on the first or last rank, and the
 // side that has just moved not in check. Engines may crash on any other.
-bool Playable(const Board& board);
+bool playable(const Board& board);
 
 class MoveGenerator {
  public:
@@ -143,6 +143,8 @@ inline constexpr const char* START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNB
 
 bool readCoordinateMove(const Board& board, const std::string& text, MoveRecord& move);
 std::string writeCoordinateMove(const MoveRecord& move);
+// "e4" for a square on the board.
+std::string squareText(int square);
 // The empty record when the text names no unique legal move.
 MoveRecord readSanMove(const Board& board, const std::string& text);
 std::string writeSanMove(const Board& board, const MoveRecord& move);

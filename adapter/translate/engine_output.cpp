@@ -18,18 +18,18 @@ namespace adapter {
 
 namespace {
 
-std::string Token(const std::vector<std::string>& t, size_t n) {
+std::string token(const std::vector<std::string>& t, size_t n) {
   return n >= 1 && n <= t.size() ? t[n - 1] : std::string();
 }
 
 // " nps N", or nothing before any time has passed: a rate from a time of 0 is no rate.
 // A thinking engine that goes deeper than asked is told to move now.
-void CheckDepthLimit(int depth) {
+void checkDepthLimit(int depth) {
   const int limit = ts.clocks.requestedDepth;
-  if (limit > 0 && ts.search.state == SEARCH_THINKING && depth > limit) SendToEngine("?");
+  if (limit > 0 && ts.search.state == SEARCH_THINKING && depth > limit) sendToEngine("?");
 }
 
-bool WhiteToMoveAfterRequestedGame() {
+bool whiteToMoveAfterRequestedGame() {
   Board b;
   ts.game.requested.replay(b);
   return b.sideToMove == WHITE;
@@ -37,7 +37,7 @@ bool WhiteToMoveAfterRequestedGame() {
 
 // The current move of a status report, read in the engine's game (or after
 // the ponder move while pondering).
-std::string CurrentMove(const std::string& thinkingToken, const std::string& ponderingToken) {
+std::string currentMove(const std::string& thinkingToken, const std::string& ponderingToken) {
   ts.game.engine.replay(ts.game.board);
   const int state = ts.search.state;
   MoveRecord m;
@@ -51,7 +51,7 @@ std::string CurrentMove(const std::string& thinkingToken, const std::string& pon
 }
 
 // The placement, side, castling and en passant of a FEN: what repeats.
-std::string PositionKey(const Board& b) {
+std::string positionKey(const Board& b) {
   const std::string fen = b.toFen();
   size_t cut = std::string::npos;
   size_t from = 0;
@@ -63,7 +63,7 @@ std::string PositionKey(const Board& b) {
   return fen.substr(0, cut);
 }
 
-bool InsufficientMaterial(const Board& b) {
+bool insufficientMaterial(const Board& b) {
   int minors = 0;
   for (int sq = 0; sq < 128; ++sq) {
     if (!onBoard(sq) || b.squares[sq] == EMPTY) continue;
@@ -79,29 +79,29 @@ bool InsufficientMaterial(const Board& b) {
 
 // The game is over by the rules after the engine's game's last move: mate,
 // stalemate, fifty moves, threefold repetition or bare material.
-bool GameOverByRule(const GameRecord& game) {
+bool gameOverByRule(const GameRecord& game) {
   Board b;
   b.copyFrom(game.start);
-  std::vector<std::string> seen{PositionKey(b)};
+  std::vector<std::string> seen{positionKey(b)};
   const int n = game.moveCount();
   for (int i = 0; i < n; ++i) {
     MoveRecord m = game.moves[i];
     b.playMove(m, true);
-    seen.push_back(PositionKey(b));
+    seen.push_back(positionKey(b));
   }
   MoveList legal;
   MoveGenerator::generateLegal(b, legal);
-  return legal.count == 0 || b.halfmoveClock >= 100 || InsufficientMaterial(b) ||
+  return legal.count == 0 || b.halfmoveClock >= 100 || insufficientMaterial(b) ||
          std::count(seen.begin(), seen.end(), seen.back()) >= 3;
 }
 
 // Every bestmove goes out here: at once, or after stop when the search was a go infinite.
 // Caller holds ts.lock.
-void SendBestmove(const std::string& line) {
+void sendBestmove(const std::string& line) {
   if (ts.search.holdForStop) {
     ts.search.heldBestmove = line;
   } else {
-    SendToGui(line);
+    sendToGui(line);
   }
 }
 
@@ -109,7 +109,7 @@ void SendBestmove(const std::string& line) {
 // second, else the first legal move; within the GUI's searchmoves when any
 // of them is legal. With no legal move it is UCI's null move, which GUIs
 // take for "no move" after mate or stalemate.
-void EmitOwnBestmoveLocked() {
+void emitOwnBestmoveLocked() {
   ts.clocks.engine.timer.stop();
   ts.search.active = false;
   // The engine may have played or be about to play a move of its own: its
@@ -118,7 +118,7 @@ void EmitOwnBestmoveLocked() {
   Board b;
   ts.game.requested.replay(b);
   MoveList legal;
-  if (Playable(ts.game.requested.start)) MoveGenerator::generateLegal(b, legal);
+  if (playable(ts.game.requested.start)) MoveGenerator::generateLegal(b, legal);
   MoveList listed;
   for (int i = 0; i < ts.game.searchMoves.count; ++i) {
     if (legal.contains(ts.game.searchMoves.moves[i])) listed.add(ts.game.searchMoves.moves[i]);
@@ -131,18 +131,18 @@ void EmitOwnBestmoveLocked() {
                                                           : allowed.moves[0];
     answer = "bestmove " + writeCoordinateMove(m);
   }
-  SendBestmove(answer);
+  sendBestmove(answer);
   ts.search.state = SEARCH_IDLE;
 }
 
 // After a resignation or a decisive result. The answer comes from the last
 // variation, so it goes out before the variation is emptied; the next go
 // asks the engine again in a game set up afresh.
-void GameDecided() {
+void gameDecided() {
   ts.thinking.hintMove.clear();
   ts.thinking.ponderMove.clear();
   if (ts.search.state == SEARCH_THINKING) {
-    EmitOwnBestmoveLocked();
+    emitOwnBestmoveLocked();
   } else {
     ts.search.state = SEARCH_IDLE;
   }
@@ -151,12 +151,12 @@ void GameDecided() {
   ts.search.engineResigned = true;
 }
 
-void RuleMove(const std::string& line, const std::vector<std::string>& t) {
+void ruleMove(const std::string& line, const std::vector<std::string>& t) {
   // Under the lock: a go that is setting the engine up (and may be asking for a pong) has
   // finished doing so before the move is judged.
   std::lock_guard<std::mutex> g(ts.lock);
   if (ts.search.awaitingPong != 0) {
-    LogLine("Move discarded, it answers an earlier search.", "- ");
+    logLine("Move discarded, it answers an earlier search.", "- ");
     return;
   }
   // A search is marked running before anything that could start it goes out,
@@ -165,28 +165,28 @@ void RuleMove(const std::string& line, const std::vector<std::string>& t) {
     // The move of a search the adapter answered for: that search is over, and the next one
     // need not stop it again.
     ts.search.engineMayBeThinking = false;
-    LogLine("Move discarded, engine is not thinking.", "- ");
+    logLine("Move discarded, engine is not thinking.", "- ");
     return;
   }
   ts.search.statusRequests = StatusRequests::OFF;
   if (ts.search.engineResigned) {
     ts.search.state = SEARCH_IDLE;
-    LogLine("Move discarded, engine allready resigned.", "- ");
+    logLine("Move discarded, engine allready resigned.", "- ");
     return;
   }
   if (ts.search.stopMove) {
     ts.search.state = SEARCH_IDLE;
-    LogLine("Move discarded, stopMove=true.", "- ");
+    logLine("Move discarded, stopMove=true.", "- ");
     return;
   }
-  if (ts.thinking.lastScore == 0 && ts.thinking.lastDepth == 1) SendToGui("info depth 1 score cp 1");
+  if (ts.thinking.lastScore == 0 && ts.thinking.lastDepth == 1) sendToGui("info depth 1 score cp 1");
   ts.game.engine.replay(ts.game.board);
-  const MoveRecord m = readSanMove(ts.game.board, Token(t, 2));
+  const MoveRecord m = readSanMove(ts.game.board, token(t, 2));
   if (m.empty()) {
     // The GUI gets a legal move all the same, and the engine a fresh game.
-    LogLine("illegal move", "S>");
-    SendToGui("info string " + line);
-    EmitOwnBestmoveLocked();
+    logLine("illegal move", "S>");
+    sendToGui("info string " + line);
+    emitOwnBestmoveLocked();
     ts.game.engine.reset();
     ts.thinking.ponderMove.clear();
     ts.thinking.ponderKnown = false;
@@ -200,7 +200,7 @@ void RuleMove(const std::string& line, const std::vector<std::string>& t) {
   if (k < GameRecord::MAX_MOVES) ts.game.engine.moves[k] = m;
   // A result line that follows belongs to this game, even when it arrives
   // after the GUI has started the next search.
-  ts.search.moveEndedGame = GameOverByRule(ts.game.engine);
+  ts.search.moveEndedGame = gameOverByRule(ts.game.engine);
   ts.thinking.ponderMove.clear();
   ts.thinking.ponderKnown = false;
   std::string output;
@@ -222,7 +222,7 @@ void RuleMove(const std::string& line, const std::vector<std::string>& t) {
       }
     }
   }
-  SendBestmove(output);
+  sendBestmove(output);
   ts.thinking.clearVariation(false);
   if (opt.SimulateHint && ts.thinking.ponderKnown) {
     ts.thinking.hintMove = ts.thinking.ponderMove;
@@ -232,8 +232,8 @@ void RuleMove(const std::string& line, const std::vector<std::string>& t) {
   ts.search.active = false;
 }
 
-void RulePong(const std::vector<std::string>& t) {
-  const int number = TextToInt(Token(t, 2));
+void rulePong(const std::vector<std::string>& t) {
+  const int number = textToInt(token(t, 2));
   int expected = number;
   if (number != 0) ts.search.awaitingPong.compare_exchange_strong(expected, 0);
 }
@@ -242,12 +242,12 @@ void RulePong(const std::vector<std::string>& t) {
 // "Error (...): e2e5" for a move this go sent: the engine will not search the
 // GUI's position, so the adapter answers. Engines say the same of commands
 // they do not know ("computer"), which are no moves of the game.
-bool NamesSentMove(const std::string& line) {
+bool namesSentMove(const std::string& line) {
   std::string spaced = line;
   for (char& c : spaced) {
     if (c == ':' || c == '(' || c == ')') c = ' ';
   }
-  const std::vector<std::string> words = SplitWords(spaced);
+  const std::vector<std::string> words = splitWords(spaced);
   for (size_t i = 1; i < words.size(); ++i) {
     for (const std::string& sent : ts.game.sentMoveTexts) {
       if (words[i] == sent) return true;
@@ -256,100 +256,100 @@ bool NamesSentMove(const std::string& line) {
   return false;
 }
 
-void RuleRefusedMove(const std::string& line) {
+void ruleRefusedMove(const std::string& line) {
   std::lock_guard<std::mutex> g(ts.lock);
-  if (ts.search.state != SEARCH_THINKING || !NamesSentMove(line)) return;
-  SendToGui("info string " + line);
+  if (ts.search.state != SEARCH_THINKING || !namesSentMove(line)) return;
+  sendToGui("info string " + line);
   // A search started by "go" runs on in the engine's own game.
   if (ts.search.explicitStart) ts.search.engineMayBeThinking = true;
   ts.search.statusRequests = StatusRequests::OFF;
-  EmitOwnBestmoveLocked();
+  emitOwnBestmoveLocked();
 }
 
-void RuleHint(const std::vector<std::string>& t) {
+void ruleHint(const std::vector<std::string>& t) {
   std::lock_guard<std::mutex> g(ts.lock);
   ts.game.engine.replay(ts.game.board);
-  ts.thinking.hintMove = readSanMove(ts.game.board, Token(t, 2));
+  ts.thinking.hintMove = readSanMove(ts.game.board, token(t, 2));
   ts.thinking.ponderKnown = ts.thinking.hintMove.sameMove(ts.thinking.ponderMove);
 }
 
-void RuleResult(const std::string& line, const std::string& word) {
+void ruleResult(const std::string& line, const std::string& word) {
   std::lock_guard<std::mutex> g(ts.lock);
   // Like a move before the pong: the end of a game the GUI has already left.
   if (ts.search.awaitingPong != 0) {
-    LogLine("Result discarded, it ends an earlier game.", "- ");
+    logLine("Result discarded, it ends an earlier game.", "- ");
     return;
   }
   if (ts.search.moveEndedGame.exchange(false) && ts.search.state != SEARCH_IDLE) {
-    LogLine("Result of the game the engine's last move ended.", "- ");
-    SendToGui("info string " + line);
+    logLine("Result of the game the engine's last move ended.", "- ");
+    sendToGui("info string " + line);
     return;
   }
   // A finished game being analysed: the analysis goes on until the GUI's
   // stop, which must still end it with "exit" and get its bestmove.
   if (ts.search.state == SEARCH_ANALYSING) {
-    SendToGui("info string " + line);
+    sendToGui("info string " + line);
     return;
   }
   ts.search.statusRequests = StatusRequests::OFF;
-  SendToGui("info string " + line);
+  sendToGui("info string " + line);
   if (word == "1/2-1/2") {
     // A draw claimed instead of a move: the GUI still gets its bestmove, and
     // the engine, whose game may have ended with the claim, gets the next
     // game afresh.
-    if (ts.search.state == SEARCH_THINKING) EmitOwnBestmoveLocked();
+    if (ts.search.state == SEARCH_THINKING) emitOwnBestmoveLocked();
     ts.game.engine.reset();
     return;
   }
   if (word == "resign") {
-    SendToEngine(WhiteToMoveAfterRequestedGame() ? "result 0-1" : "result 1-0");
+    sendToEngine(whiteToMoveAfterRequestedGame() ? "result 0-1" : "result 1-0");
   } else {
-    SendToEngine("result " + word);
+    sendToEngine("result " + word);
   }
-  GameDecided();
+  gameDecided();
 }
 
-void RuleStatus(const std::vector<std::string>& t) {
-  const std::string time = Token(t, 2);
+void ruleStatus(const std::vector<std::string>& t) {
+  const std::string time = token(t, 2);
   if (time.empty()) return;
   ts.search.moveEndedGame = false;
   std::lock_guard<std::mutex> g(ts.lock);
-  const long long ms = TextToWide(time) * 10;
+  const long long ms = textToWide(time) * 10;
   std::string out = "info time " + std::to_string(ms);
-  if (!Token(t, 3).empty()) {
-    const long long nodes = TextToWide(Token(t, 3));
-    out += " nodes " + std::to_string(nodes) + Nps(nodes, ms);
+  if (!token(t, 3).empty()) {
+    const long long nodes = textToWide(token(t, 3));
+    out += " nodes " + std::to_string(nodes) + nps(nodes, ms);
   }
-  if (!Token(t, 4).empty()) {
-    const int depth = DepthOf(Token(t, 4));
-    CheckDepthLimit(depth);
+  if (!token(t, 4).empty()) {
+    const int depth = depthOf(token(t, 4));
+    checkDepthLimit(depth);
     out += " depth " + std::to_string(depth);
   }
-  if (!Token(t, 5).empty() && !Token(t, 6).empty()) {
-    out += " currmovenumber " + std::to_string(TextToWide(Token(t, 6)) - TextToWide(Token(t, 5)));
+  if (!token(t, 5).empty() && !token(t, 6).empty()) {
+    out += " currmovenumber " + std::to_string(textToWide(token(t, 6)) - textToWide(token(t, 5)));
   }
-  if (!Token(t, 7).empty()) out += CurrentMove(Token(t, 7), Token(t, 7));
-  SendToGui(out);
+  if (!token(t, 7).empty()) out += currentMove(token(t, 7), token(t, 7));
+  sendToGui(out);
 }
 
-void RuleCurrentMove(const std::string& line, const std::vector<std::string>& blankTokens) {
+void ruleCurrentMove(const std::string& line, const std::vector<std::string>& blankTokens) {
   std::string spaced = line;
   for (char& c : spaced) {
     if (c == '=') c = ' ';
   }
-  const std::vector<std::string> t = SplitWords(spaced);
-  if (Token(t, 2).empty()) return;
+  const std::vector<std::string> t = splitWords(spaced);
+  if (token(t, 2).empty()) return;
   std::lock_guard<std::mutex> g(ts.lock);
-  int depth = TextToInt(Token(t, 2));
+  int depth = textToInt(token(t, 2));
   if (depth <= 0) depth = 1;
-  CheckDepthLimit(depth);
+  checkDepthLimit(depth);
   std::string out = "info depth " + std::to_string(depth);
-  if (!Token(t, 3).empty()) out += " currmovenumber " + std::to_string(TextToWide(Token(t, 3)) + 2);
-  if (!Token(t, 5).empty()) out += CurrentMove(Token(t, 5), Token(blankTokens, 7));
-  SendToGui(out);
+  if (!token(t, 3).empty()) out += " currmovenumber " + std::to_string(textToWide(token(t, 3)) + 2);
+  if (!token(t, 5).empty()) out += currentMove(token(t, 5), token(blankTokens, 7));
+  sendToGui(out);
 }
 
-void RuleThinking(const ThinkingLine& line) {
+void ruleThinking(const ThinkingLine& line) {
   std::lock_guard<std::mutex> g(ts.lock);
   // The engine is at work on a later search.
   ts.search.moveEndedGame = false;
@@ -359,7 +359,7 @@ void RuleThinking(const ThinkingLine& line) {
   // Pondering on a position the GUI does not ponder (another game, another reply): its lines
   // would show the GUI another game's scores and moves.
   if (state == SEARCH_PONDERING && !ts.thinking.ponderKnown) {
-    LogLine("Thinking line dropped, the engine ponders another position.", "- ");
+    logLine("Thinking line dropped, the engine ponders another position.", "- ");
     return;
   }
   Board& board = ts.game.board;
@@ -367,7 +367,7 @@ void RuleThinking(const ThinkingLine& line) {
 
   const int depth = line.depth;
   ts.thinking.lastDepth = depth;
-  CheckDepthLimit(depth);
+  checkDepthLimit(depth);
 
   int score = line.score;
   if (opt.WhiteScore) {
@@ -407,7 +407,7 @@ void RuleThinking(const ThinkingLine& line) {
       ++i;
     }
   }
-  SendToGui(out);
+  sendToGui(out);
   StatusRequests armed = StatusRequests::ARMED;
   ts.search.statusRequests.compare_exchange_strong(armed, StatusRequests::ACTIVE);
 }
@@ -434,28 +434,28 @@ struct EngineLineRule {
 };
 
 const EngineLineRule ENGINE_LINE_RULES[] = {
-    {Match::FIRST_WORD, "move", false, [](const EngineLine& l) { RuleMove(l.text, l.words); }},
-    {Match::FIRST_WORD, "Hint:", false, [](const EngineLine& l) { RuleHint(l.words); }},
-    {Match::WHOLE_LINE, "resign", false, [](const EngineLine& l) { RuleResult(l.text, l.words[0]); }},
-    {Match::FIRST_WORD, "1-0", false, [](const EngineLine& l) { RuleResult(l.text, l.words[0]); }},
-    {Match::FIRST_WORD, "0-1", false, [](const EngineLine& l) { RuleResult(l.text, l.words[0]); }},
-    {Match::FIRST_WORD, "1/2-1/2", false, [](const EngineLine& l) { RuleResult(l.text, l.words[0]); }},
+    {Match::FIRST_WORD, "move", false, [](const EngineLine& l) { ruleMove(l.text, l.words); }},
+    {Match::FIRST_WORD, "Hint:", false, [](const EngineLine& l) { ruleHint(l.words); }},
+    {Match::WHOLE_LINE, "resign", false, [](const EngineLine& l) { ruleResult(l.text, l.words[0]); }},
+    {Match::FIRST_WORD, "1-0", false, [](const EngineLine& l) { ruleResult(l.text, l.words[0]); }},
+    {Match::FIRST_WORD, "0-1", false, [](const EngineLine& l) { ruleResult(l.text, l.words[0]); }},
+    {Match::FIRST_WORD, "1/2-1/2", false, [](const EngineLine& l) { ruleResult(l.text, l.words[0]); }},
     {Match::FIRST_WORD, "feature", false, [](const EngineLine& l) { handleFeatureLine(l.text); }},
-    {Match::FIRST_WORD, "pong", false, [](const EngineLine& l) { RulePong(l.words); }},
+    {Match::FIRST_WORD, "pong", false, [](const EngineLine& l) { rulePong(l.words); }},
     // A refused move; engines say the same of commands they do not know.
-    {Match::LINE_PREFIX, "Illegal move", false, [](const EngineLine& l) { RuleRefusedMove(l.text); }},
-    {Match::LINE_PREFIX, "Invalid move", false, [](const EngineLine& l) { RuleRefusedMove(l.text); }},
-    {Match::LINE_PREFIX, "Error", false, [](const EngineLine& l) { RuleRefusedMove(l.text); }},
-    {Match::FIRST_WORD, "stat01:", true, [](const EngineLine& l) { RuleStatus(l.words); }},
-    {Match::FIRST_WORD_PREFIX, "var:curmov", true, [](const EngineLine& l) { RuleCurrentMove(l.text, l.words); }},
+    {Match::LINE_PREFIX, "Illegal move", false, [](const EngineLine& l) { ruleRefusedMove(l.text); }},
+    {Match::LINE_PREFIX, "Invalid move", false, [](const EngineLine& l) { ruleRefusedMove(l.text); }},
+    {Match::LINE_PREFIX, "Error", false, [](const EngineLine& l) { ruleRefusedMove(l.text); }},
+    {Match::FIRST_WORD, "stat01:", true, [](const EngineLine& l) { ruleStatus(l.words); }},
+    {Match::FIRST_WORD_PREFIX, "var:curmov", true, [](const EngineLine& l) { ruleCurrentMove(l.text, l.words); }},
     // Anything else may be a thinking line; what is not, is dropped.
     {Match::ANY, "", true,
      [](const EngineLine& l) {
-       if (ThinkingLine thinking; readThinkingLine(l.words, thinking)) RuleThinking(thinking);
+       if (ThinkingLine thinking; readThinkingLine(l.words, thinking)) ruleThinking(thinking);
      }},
 };
 
-bool Matches(const EngineLineRule& r, const EngineLine& l) {
+bool matches(const EngineLineRule& r, const EngineLine& l) {
   const std::string& first = l.words[0];
   switch (r.match) {
     case Match::FIRST_WORD:
@@ -475,17 +475,17 @@ bool Matches(const EngineLineRule& r, const EngineLine& l) {
 }  // namespace
 
 bool translateEngineLine(const std::string& raw, void*) {
-  EngineLine line{Trim(raw), {}};
+  EngineLine line{trim(raw), {}};
   if (line.text.empty()) return true;
-  LogLine(line.text, "S>");
-  line.words = SplitWords(line.text);
+  logLine(line.text, "S>");
+  line.words = splitWords(line.text);
   // The old move format: "1. ... e7e5".
-  if (Token(line.words, 2) == "..." && (StartsWithDigit(line.text) || line.text[0] == '.')) {
-    line.text = "move " + Token(line.words, 3);
-    line.words = SplitWords(line.text);
+  if (token(line.words, 2) == "..." && (startsWithDigit(line.text) || line.text[0] == '.')) {
+    line.text = "move " + token(line.words, 3);
+    line.words = splitWords(line.text);
   }
   for (const EngineLineRule& r : ENGINE_LINE_RULES) {
-    if (!Matches(r, line)) continue;
+    if (!matches(r, line)) continue;
     if (!r.searchOutput || ts.search.active) r.rule(line);
     break;
   }
@@ -495,7 +495,7 @@ bool translateEngineLine(const std::string& raw, void*) {
 bool releaseHeldBestmove() {
   std::lock_guard<std::mutex> g(ts.lock);
   const bool held = !ts.search.heldBestmove.empty();
-  if (held) SendToGui(ts.search.heldBestmove);
+  if (held) sendToGui(ts.search.heldBestmove);
   ts.search.heldBestmove.clear();
   ts.search.holdForStop = false;
   return held;
@@ -503,27 +503,27 @@ bool releaseHeldBestmove() {
 
 void emitOwnBestmove() {
   std::lock_guard<std::mutex> g(ts.lock);
-  EmitOwnBestmoveLocked();
+  emitOwnBestmoveLocked();
 }
 
 void answerEarlierSearchLocked() {
   // The engine's own move for it comes too late to count.
   if (ts.search.state == SEARCH_THINKING) ts.search.engineMayBeThinking = true;
   ts.search.holdForStop = false;
-  EmitOwnBestmoveLocked();
+  emitOwnBestmoveLocked();
 }
 
 bool answerForThinkingEngine() {
   std::lock_guard<std::mutex> g(ts.lock);
   if (ts.search.state != SEARCH_THINKING) return false;
   ts.search.engineMayBeThinking = true;
-  EmitOwnBestmoveLocked();
+  emitOwnBestmoveLocked();
   return true;
 }
 
 void sendPostMode() {
-  if (!EngineRunning()) return;
-  SendToEngine(opt.Noise < 0 ? "nopost" : "post");
+  if (!engineRunning()) return;
+  sendToEngine(opt.Noise < 0 ? "nopost" : "post");
 }
 
 }  // namespace adapter

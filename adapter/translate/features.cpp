@@ -10,9 +10,9 @@ namespace adapter {
 namespace {
 
 // A lone quote opens a value rather than closing it.
-bool EndsWithQuote(const std::string& s) { return s.size() >= 2 && s.back() == '"'; }
+bool endsWithQuote(const std::string& s) { return s.size() >= 2 && s.back() == '"'; }
 
-void Apply(const FeaturePair& p) {
+void apply(const FeaturePair& p) {
   const std::string& n = p.name;
   const std::string& v = p.value;
   const bool on = v == "1";
@@ -41,17 +41,17 @@ void Apply(const FeaturePair& p) {
 }  // namespace
 
 std::vector<FeaturePair> parseFeatureLine(const std::string& line) {
-  const std::vector<std::string> tokens = SplitWords(line);
+  const std::vector<std::string> tokens = splitWords(line);
   std::vector<FeaturePair> pairs;
   for (size_t i = 1; i < tokens.size(); ++i) {
     const std::string& tok = tokens[i];
     const size_t eq = tok.find('=');
     // A word outside any pair is not well formed; it is skipped.
     if (eq == std::string::npos) continue;
-    FeaturePair p{Trim(tok.substr(0, eq)), Trim(tok.substr(eq + 1))};
+    FeaturePair p{trim(tok.substr(0, eq)), trim(tok.substr(eq + 1))};
     const bool quoted = !p.value.empty() && p.value[0] == '"';
     const bool spans = p.name == "myname" || p.name == "variants" || quoted;
-    if (spans && !EndsWithQuote(p.value)) {
+    if (spans && !endsWithQuote(p.value)) {
       // A quoted value may span words, up to the first that ends in a quote;
       // an unquoted name takes in the rest of the line.
       while (i + 1 < tokens.size()) {
@@ -67,8 +67,8 @@ std::vector<FeaturePair> parseFeatureLine(const std::string& line) {
 
 void handleFeatureLine(const std::string& line) {
   for (const FeaturePair& p : parseFeatureLine(line)) {
-    Apply(p);
-    SendToEngine("accepted " + p.name);
+    apply(p);
+    sendToEngine("accepted " + p.name);
   }
 }
 

@@ -16,20 +16,16 @@ namespace adapter {
 
 namespace {
 
-bool IsSide(const std::string& t) { return t == "w" || t == "b"; }
-bool IsCastling(const std::string& t) {
+bool isSide(const std::string& t) { return t == "w" || t == "b"; }
+bool isCastling(const std::string& t) {
   return !t.empty() && std::string("KQkq-").find(t[0]) != std::string::npos;
 }
-bool IsEnPassant(const std::string& t) {
+bool isEnPassant(const std::string& t) {
   return t.size() >= 2 && t[0] >= 'a' && t[0] <= 'h' && (t[1] == '3' || t[1] == '6');
 }
 
-std::string SquareText(int square) {
-  return {static_cast<char>('a' + fileOf(square)), static_cast<char>('1' + rankOf(square))};
-}
-
 // Each piece of one colour as letter and square, ranks 1 to 8, files a to h.
-std::string PieceLines(const Board& b, bool white) {
+std::string pieceLines(const Board& b, bool white) {
   static const char LETTERS[] = " PNBRQK";
   std::string out;
   for (int rank = 0; rank < 8; ++rank) {
@@ -38,20 +34,20 @@ std::string PieceLines(const Board& b, bool white) {
       const int code = b.squares[sq];
       if (code == EMPTY || (code <= BLACK_OFFSET) != white) continue;
       out += LETTERS[white ? code : code - BLACK_OFFSET];
-      out += SquareText(sq) + "\n";
+      out += squareText(sq) + "\n";
     }
   }
   return out;
 }
 
-bool IsStandardStart(const Board& b) {
+bool isStandardStart(const Board& b) {
   Board start;
   start.setFromFen(START_FEN);
   return b.compare(start) == 0;
 }
 
 // Leading moves on which both games agree.
-int AgreedMoves() {
+int agreedMoves() {
   int p = 0;
   while (p < GameRecord::MAX_MOVES && !ts.game.requested.moves[p].empty() &&
          ts.game.requested.moves[p].sameMove(ts.game.engine.moves[p])) {
@@ -71,7 +67,7 @@ void takePosition(const std::string& line) {
   ts.search.active = false;
   GameRecord& game = ts.game.requested;
   game.reset();
-  const std::vector<std::string> t = SplitWords(line);
+  const std::vector<std::string> t = splitWords(line);
   size_t i = 1;
   while (i < t.size()) {
     const std::string& word = t[i++];
@@ -80,11 +76,11 @@ void takePosition(const std::string& line) {
       std::string fen = t[i++];
       // The FEN's fields are taken while they look like fields; the first
       // token that does not is read again by the walk.
-      if (i < t.size() && IsSide(t[i])) {
+      if (i < t.size() && isSide(t[i])) {
         fen += " " + t[i++];
-        if (i < t.size() && IsCastling(t[i])) {
+        if (i < t.size() && isCastling(t[i])) {
           fen += " " + t[i++];
-          if (i < t.size() && IsEnPassant(t[i])) fen += " " + t[i++];
+          if (i < t.size() && isEnPassant(t[i])) fen += " " + t[i++];
         }
       }
       game.start.setFromFen(fen);
@@ -101,8 +97,8 @@ void takePosition(const std::string& line) {
       }
     }
   }
-  if (!Playable(game.start)) {
-    SendToGui("info string Illegal position, answered with 0000 and not shown to the engine: " +
+  if (!playable(game.start)) {
+    sendToGui("info string Illegal position, answered with 0000 and not shown to the engine: " +
               game.start.toFen());
   }
 }
@@ -121,14 +117,14 @@ std::string positionCommands(int editMode, const std::string& fen) {
     if (ts.features.usermove) out += "usermove ";
     out += ts.features.san ? "a3\nedit\n#\n" : "a2a3\nedit\n#\n";
   }
-  out += PieceLines(b, true) + "c\n";
-  out += PieceLines(b, false) + "c\n";
+  out += pieceLines(b, true) + "c\n";
+  out += pieceLines(b, false) + "c\n";
   if (editMode == EDIT_CB) {
     out += (b.castling & WHITE_SHORT) ? "+w00\n" : "-w00\n";
     out += (b.castling & WHITE_LONG) ? "+w000\n" : "-w000\n";
     out += (b.castling & BLACK_SHORT) ? "+b00\n" : "-b00\n";
     out += (b.castling & BLACK_LONG) ? "+b000\n" : "-b000\n";
-    if (onBoard(b.epSquare)) out += "ep " + SquareText(b.epSquare) + "\n";
+    if (onBoard(b.epSquare)) out += "ep " + squareText(b.epSquare) + "\n";
   }
   if (white) out += "c\n";
   out += ".\n";
@@ -154,11 +150,11 @@ bool decideFullResend(SyncRequest& req) {
     return true;
   }
   if (k > n) {
-    SendToEngine("force");
+    sendToEngine("force");
     req.forced = true;
     req.inForce = true;
     while (k > n) {
-      SendToEngine("undo");
+      sendToEngine("undo");
       ts.game.engine.moves[--k].clear();
     }
   }
@@ -178,46 +174,46 @@ void fullResend(SyncRequest& req, std::unique_lock<std::mutex>& held) {
   if (ts.search.state == SEARCH_THINKING || stale) {
     // The engine's move to "?" is discarded by the output side (stopMove).
     ts.search.stopMove = true;
-    SendToEngine("?");
+    sendToEngine("?");
     if (ts.features.ping) {
       // Whatever the engine says before the pong belongs to the old search,
       // so there is no need to wait for it.
-      SendToEngine("force");
+      sendToEngine("force");
       const int number = ts.search.lastPing + 1;
       ts.search.lastPing = number;
       ts.search.awaitingPong = number;
-      SendToEngine("ping " + std::to_string(number));
+      sendToEngine("ping " + std::to_string(number));
     } else {
       ts.search.state = SEARCH_THINKING;
       held.unlock();
       waitForMove(std::max<std::uint32_t>(STALE_SEARCH_MIN_WAIT_MS, req.staleWaitMs));
       held.lock();
-      SendToEngine("force");
+      sendToEngine("force");
     }
   } else if (ts.search.state == SEARCH_ANALYSING) {
-    SendToEngine("exit");
+    sendToEngine("exit");
   } else {
-    SendToEngine("force");
+    sendToEngine("force");
   }
-  SendToEngine("new");
+  sendToEngine("new");
   req.inForce = false;
   sendPostMode();
   sendPonderMode();
   if (opt.ShowThinkingMove) ts.search.statusRequests = StatusRequests::ARMED;
   if (!req.whiteToMove) {
-    SendToEngine("force");
+    sendToEngine("force");
     req.inForce = true;
   }
-  if (EngineRunning() && opt.Computer) SendToEngine("computer");
+  if (engineRunning() && opt.Computer) sendToEngine("computer");
   ts.game.engine.start.copyFrom(ts.game.requested.start);
-  if (!IsStandardStart(ts.game.engine.start)) {
+  if (!isStandardStart(ts.game.engine.start)) {
     // After "new" the engine plays Black: a board with Black to move would
     // set some engines thinking at once.
     if (opt.Edit == EDIT_SETBOARD && !req.inForce) {
-      SendToEngine("force");
+      sendToEngine("force");
       req.inForce = true;
     }
-    SendToEngine(positionCommands(opt.Edit, ts.game.engine.start.toFen()));
+    sendToEngine(positionCommands(opt.Edit, ts.game.engine.start.toFen()));
     // The edit dialects begin with "new"; with Black to move they end in force mode.
     if (opt.Edit != EDIT_SETBOARD) req.inForce = ts.game.engine.start.sideToMove == BLACK;
   }
@@ -229,17 +225,17 @@ void fullResend(SyncRequest& req, std::unique_lock<std::mutex>& held) {
 void sendMoves(SyncRequest& req, void (*limits)()) {
   const int n = ts.game.requested.moveCount();
   const int k = ts.game.engine.moveCount();
-  const int p = AgreedMoves();
+  const int p = agreedMoves();
   if (n - k > 1 || (req.forced && !req.inForce && p < n)) {
     // More than one move, or one that must not start the engine.
-    SendToEngine("force");
+    sendToEngine("force");
     req.inForce = true;
   }
   if (n - k > 1 || n == 0 || n == k) req.forced = true;
   // After analysis the engine waits in force mode: it needs the explicit start.
   if (ts.search.engineInForce.exchange(false)) req.forced = req.inForce = true;
   if (req.infinite && opt.Analyze && !req.forced) {
-    SendToEngine("force");
+    sendToEngine("force");
     req.forced = req.inForce = true;
   }
   ts.game.sentMoveTexts.clear();
@@ -251,7 +247,7 @@ void sendMoves(SyncRequest& req, void (*limits)()) {
   const bool together = opt.Delay > 0;
   std::string batch;
   const auto flush = [&batch] {
-    SendToEngine(batch);
+    sendToEngine(batch);
     batch.clear();
   };
   for (int i = p; i < n && i < GameRecord::MAX_MOVES; ++i) {
@@ -267,7 +263,7 @@ void sendMoves(SyncRequest& req, void (*limits)()) {
     if (together) {
       batch += batch.empty() ? line : "\n" + line;
     } else {
-      SendToEngine(line);
+      sendToEngine(line);
     }
     board.playMove(m, true);
   }

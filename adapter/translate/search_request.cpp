@@ -15,10 +15,10 @@
 
 namespace adapter {
 
-PeriodicCaller AnalysisTicker([] {
-  if (ts.search.statusRequests == StatusRequests::ACTIVE) SendToEngine(".");
+PeriodicCaller analysisTicker([] {
+  if (ts.search.statusRequests == StatusRequests::ACTIVE) sendToEngine(".");
 });
-PeriodicCaller MoveTimeWatch([] { checkMoveTime(); });
+PeriodicCaller moveTimeWatch([] { checkMoveTime(); });
 
 namespace {
 
@@ -31,7 +31,7 @@ constexpr int MOVE_TIME_GRACE_MS = 250;  // past a move time, a GUI waits a litt
 constexpr int UNLIMITED_SEARCH_MS = 10000;
 
 template <typename... Args>
-std::string Format(const char* pattern, Args... args) {
+std::string format(const char* pattern, Args... args) {
   char buf[128];
   std::snprintf(buf, sizeof buf, pattern, args...);
   return buf;
@@ -45,7 +45,7 @@ struct GoRequest {
   std::vector<std::string> searchMoves;  // as the GUI wrote them
 };
 
-bool IsGoKeyword(const std::string& w) {
+bool isGoKeyword(const std::string& w) {
   static const char* const WORDS[] = {"searchmoves", "ponder", "infinite", "wtime", "btime", "winc", "binc",
                                       "movestogo", "depth", "nodes", "mate", "movetime"};
   for (const char* k : WORDS) {
@@ -54,10 +54,10 @@ bool IsGoKeyword(const std::string& w) {
   return false;
 }
 
-int SaturatedInt(long long v) { return static_cast<int>(std::min<long long>(v, INT_MAX)); }
+int saturatedInt(long long v) { return static_cast<int>(std::min<long long>(v, INT_MAX)); }
 
 // Leading digits only, as the GUI's numbers are read; no digits gives 0.
-int LeadingNumber(const std::string& t) {
+int leadingNumber(const std::string& t) {
   long long v = 0;
   for (char c : t) {
     if (c < '0' || c > '9') break;
@@ -66,15 +66,15 @@ int LeadingNumber(const std::string& t) {
   return static_cast<int>(v);
 }
 
-GoRequest ParseGo(const std::string& line) {
+GoRequest parseGo(const std::string& line) {
   GoRequest r;
-  const std::vector<std::string> t = SplitWords(line);
+  const std::vector<std::string> t = splitWords(line);
   for (size_t i = 1; i < t.size(); ++i) {
     const std::string& w = t[i];
     if (w == "searchmoves") {
       // The moves run up to the next keyword; the rest of the line still counts.
       r.searchmoves = true;
-      while (i + 1 < t.size() && !IsGoKeyword(t[i + 1])) r.searchMoves.push_back(t[++i]);
+      while (i + 1 < t.size() && !isGoKeyword(t[i + 1])) r.searchMoves.push_back(t[++i]);
     } else if (w == "ponder") {
       r.ponder = true;
     } else if (w == "infinite") {
@@ -91,7 +91,7 @@ GoRequest ParseGo(const std::string& line) {
                    : w == "depth"     ? &r.depth
                    : w == "movetime"  ? &r.movetime
                                       : nullptr;
-      if (field != nullptr) *field = i + 1 < t.size() ? LeadingNumber(t[++i]) : 0;
+      if (field != nullptr) *field = i + 1 < t.size() ? leadingNumber(t[++i]) : 0;
     }
   }
   return r;
@@ -101,10 +101,10 @@ GoRequest ParseGo(const std::string& line) {
 int limitDepth = -1;
 int limitMoveTime = -1;
 
-void SendSearchLimits() {
+void sendSearchLimits() {
   if (ts.features.time) {
-    if (ts.clocks.ownTime > -1) SendToEngine(Format("time %i", ts.clocks.ownTime / 10));
-    if (ts.clocks.opponentTime > -1) SendToEngine(Format("otim %i", ts.clocks.opponentTime / 10));
+    if (ts.clocks.ownTime > -1) sendToEngine(format("time %i", ts.clocks.ownTime / 10));
+    if (ts.clocks.opponentTime > -1) sendToEngine(format("otim %i", ts.clocks.opponentTime / 10));
   }
   if (limitDepth > 0) sendDepth(limitDepth);
   if (limitMoveTime > 0) sendMoveTime(limitMoveTime);
@@ -114,10 +114,10 @@ enum TimeControlResult { TC_DONE, TC_RESTART };
 
 // Re-sends the time control when a new game started or the engine's clock
 // has drifted from the GUI's (by LevelExtend). Caller holds ts.lock.
-TimeControlResult SendTimeControl(const GoRequest& r, bool newGame, bool whiteToMove, int n, int k,
+TimeControlResult sendTimeControl(const GoRequest& r, bool newGame, bool whiteToMove, int n, int k,
                                   bool clockSearch) {
   if (r.infinite) {
-    if (opt.Noise == -1 && EngineRunning()) SendToEngine("post");
+    if (opt.Noise == -1 && engineRunning()) sendToEngine("post");
     return TC_DONE;
   }
   const int ownTime = ts.clocks.ownTime;
@@ -136,7 +136,7 @@ TimeControlResult SendTimeControl(const GoRequest& r, bool newGame, bool whiteTo
   }
   // The GUI's numbers go up to INT_MAX: sums are taken wide and saturate.
   int moves = 0;
-  if (r.movestogo >= 0) moves = SaturatedInt((n - k) / 2 + static_cast<long long>(r.movestogo));
+  if (r.movestogo >= 0) moves = saturatedInt((n - k) / 2 + static_cast<long long>(r.movestogo));
   // Whole seconds, never rounded up: an engine that trusts a larger
   // increment than the GUI gives overspends on every move.
   int increment = whiteToMove ? r.winc : r.binc;
@@ -151,7 +151,7 @@ TimeControlResult SendTimeControl(const GoRequest& r, bool newGame, bool whiteTo
   }
   if (opt.LevelExtend == EXTEND_STRICT && moves > 0) {
     const int played = n / 2;
-    if (played % moves != 0) moves = SaturatedInt(played + static_cast<long long>(r.movestogo));
+    if (played % moves != 0) moves = saturatedInt(played + static_cast<long long>(r.movestogo));
   }
   const TimeControl& last = ts.clocks.lastLevel;
   const bool same = moves == last.moves && minutes == last.minutes && increment == last.increment;
@@ -171,11 +171,11 @@ TimeControlResult SendTimeControl(const GoRequest& r, bool newGame, bool whiteTo
 // What a search by the clock leaves of the clock when the adapter asks for the move: a
 // tenth, at most CLOCK_GUARD_MS, for the answer to arrive in time. A backstop: an engine that
 // keeps its clock never comes near it.
-int ClockGuardMs(int ownTimeMs) { return std::min(ownTimeMs / 10, CLOCK_GUARD_MS); }
+int clockGuardMs(int ownTimeMs) { return std::min(ownTimeMs / 10, CLOCK_GUARD_MS); }
 
 // Whether the GUI ponders the position the engine ponders on its own: the engine's game and
 // then the reply the adapter vouched for with its bestmove. Caller holds ts.lock.
-bool PondersTheEnginesGuess() {
+bool pondersTheEnginesGuess() {
   const int k = ts.game.engine.moveCount();
   if (ts.thinking.ponderMove.empty() || ts.game.requested.moveCount() != k + 1) return false;
   if (ts.game.requested.start.compare(ts.game.engine.start) != 0) return false;
@@ -185,8 +185,8 @@ bool PondersTheEnginesGuess() {
 // Whether the side to move in the game has a legal move; a game that starts from a position
 // no game can reach has none, so no engine is ever shown it (legal moves from there may well
 // reach a playable board). Caller holds ts.lock.
-bool HasLegalMove(const GameRecord& game) {
-  if (!Playable(game.start)) return false;
+bool hasLegalMove(const GameRecord& game) {
+  if (!playable(game.start)) return false;
   Board b;
   game.replay(b);
   MoveList legal;
@@ -197,14 +197,14 @@ bool HasLegalMove(const GameRecord& game) {
 }  // namespace
 
 void sendDepth(int depth) {
-  SendToEngine(opt.LevelType == 2 ? Format("setlevel 0 %d", depth) : Format("sd %d", depth));
+  sendToEngine(opt.LevelType == 2 ? format("setlevel 0 %d", depth) : format("sd %d", depth));
 }
 
 void sendMoveTime(int ms) {
   // Rounded up and never 0: the adapter itself ends the search at the GUI's
   // time (checkMoveTime), the engine's own limit only backs it up.
   const int seconds = std::max(1, static_cast<int>((static_cast<long long>(ms) + 999) / 1000));
-  SendToEngine(opt.LevelType == 2 ? Format("setlevel 2 %d", seconds) : Format("st %d", seconds));
+  sendToEngine(opt.LevelType == 2 ? format("setlevel 2 %d", seconds) : format("st %d", seconds));
 }
 
 void sendLevel(int moves, int seconds, int increment) {
@@ -212,26 +212,26 @@ void sendLevel(int moves, int seconds, int increment) {
     if (seconds == 86400) {
       sendDepth(99);
     } else if (moves != 0) {
-      SendToEngine(Format("setlevel 1 %d %d %d %d", moves, seconds, moves, seconds));
+      sendToEngine(format("setlevel 1 %d %d %d %d", moves, seconds, moves, seconds));
     } else {
-      SendToEngine(Format("setlevel 5 %d %d", seconds, increment));
+      sendToEngine(format("setlevel 5 %d %d", seconds, increment));
     }
     return;
   }
   if (seconds >= 60) {
-    SendToEngine(Format("level %d %d %d", moves, seconds / 60, increment));
+    sendToEngine(format("level %d %d %d", moves, seconds / 60, increment));
   } else {
-    SendToEngine(Format("level %d 0:%02d %d", moves, seconds, increment));
+    sendToEngine(format("level %d 0:%02d %d", moves, seconds, increment));
   }
 }
 
 void sendPonderMode() {
-  if (!EngineRunning()) return;
-  SendToEngine(opt.Ponder ? "hard" : "hard\neasy");
+  if (!engineRunning()) return;
+  sendToEngine(opt.Ponder ? "hard" : "hard\neasy");
 }
 
 // The GUI's listed moves that are legal in its position. Caller holds ts.lock.
-void RecordSearchMoves(const GoRequest& r) {
+void recordSearchMoves(const GoRequest& r) {
   ts.game.searchMoves.clear();
   if (!r.searchmoves) return;
   Board b;
@@ -252,7 +252,7 @@ namespace {
 void runGo(const std::string& line, bool fromPonderhit) {
   std::unique_lock<std::mutex> held(ts.lock);
   // A go infinite the GUI never stopped still gets its one answer, before this go's.
-  if (!ts.search.heldBestmove.empty()) SendToGui(ts.search.heldBestmove);
+  if (!ts.search.heldBestmove.empty()) sendToGui(ts.search.heldBestmove);
   ts.search.heldBestmove.clear();
   // So does a search the GUI did not wait for (a go, or a go ponder it never stopped).
   if (!fromPonderhit && ts.search.active &&
@@ -265,10 +265,10 @@ void runGo(const std::string& line, bool fromPonderhit) {
     ts.search.active = false;
     ts.clocks.moveTimeLimit = -1;
     ts.clocks.answerByMs = -1;
-    GoRequest r = ParseGo(line);
+    GoRequest r = parseGo(line);
     ts.search.holdForStop = r.infinite;
     // A ponderhit's rebuilt line keeps the restriction of the go ponder.
-    if (!fromPonderhit && !again) RecordSearchMoves(r);
+    if (!fromPonderhit && !again) recordSearchMoves(r);
     const int n = ts.game.requested.moveCount();
     const bool whiteStarts = ts.game.requested.start.sideToMove == WHITE;
     const bool whiteToMove = whiteStarts == (n % 2 == 0);
@@ -293,12 +293,12 @@ void runGo(const std::string& line, bool fromPonderhit) {
     limitDepth = depth;
     limitMoveTime = r.movetime;
 
-    if (!fromPonderhit) SendToGui("info depth 1 score cp 1");
+    if (!fromPonderhit) sendToGui("info depth 1 score cp 1");
 
     // Mate or stalemate on the board: the answer is the null move, whatever the engine would
     // make of the position (some engines answer only long after stop, some never). An
     // infinite search holds it for stop, as a go ponder does.
-    if (!r.ponder && !HasLegalMove(ts.game.requested)) {
+    if (!r.ponder && !hasLegalMove(ts.game.requested)) {
       if (r.infinite) {
         ts.search.active = true;
         ts.search.state = SEARCH_PONDERING;
@@ -318,7 +318,7 @@ void runGo(const std::string& line, bool fromPonderhit) {
       }
       ts.search.active = true;
       // The engine's own pondering is this search's output only where the GUI ponders too.
-      ts.thinking.ponderKnown = ts.thinking.ponderKnown && PondersTheEnginesGuess();
+      ts.thinking.ponderKnown = ts.thinking.ponderKnown && pondersTheEnginesGuess();
       ts.clocks.savedMovesToGo = r.movestogo;
       ts.clocks.savedWinc = r.winc;
       ts.clocks.savedBinc = r.binc;
@@ -344,7 +344,7 @@ void runGo(const std::string& line, bool fromPonderhit) {
       ts.clocks.ponder.halt(0);
       newGame = true;
     }
-    if (SendTimeControl(r, newGame, whiteToMove, n, ts.game.engine.moveCount(), clockSearch) == TC_RESTART) {
+    if (sendTimeControl(r, newGame, whiteToMove, n, ts.game.engine.moveCount(), clockSearch) == TC_RESTART) {
       continue;
     }
     ts.clocks.limitInForce = !clockSearch;
@@ -360,27 +360,27 @@ void runGo(const std::string& line, bool fromPonderhit) {
     ts.search.stopMove = false;
     ts.clocks.engine.restart(ts.clocks.ownTime >= 0 ? ts.clocks.ownTime.load() : 0);
     ts.search.active = true;
-    sendMoves(sync, &SendSearchLimits);
+    sendMoves(sync, &sendSearchLimits);
     ts.search.explicitStart = sync.forced;
     if (sync.forced) {
       if (state == SEARCH_ANALYSING) {
-        SendToEngine("analyze");
+        sendToEngine("analyze");
       } else {
-        SendSearchLimits();
-        if (ts.features.colors) SendToEngine(whiteToMove ? "white" : "black");
-        SendToEngine("go");
+        sendSearchLimits();
+        if (ts.features.colors) sendToEngine(whiteToMove ? "white" : "black");
+        sendToEngine("go");
       }
     }
     // The adapter keeps the GUI's move time itself, since "st" is whole seconds, and stops any
     // search that has a clock (a depth or move time besides included) before the clock runs
     // out, whatever the engine makes of its own (it may keep an earlier "st").
     const int own = ts.clocks.ownTime;
-    const int guard = own >= 0 ? ClockGuardMs(own) : 0;
+    const int guard = own >= 0 ? clockGuardMs(own) : 0;
     const bool clockFirst = own >= 0 && (r.movetime <= 0 || own - guard < r.movetime);
     if (state == SEARCH_THINKING && (r.movetime > 0 || own >= 0)) {
       ts.clocks.moveTimeLimit = clockFirst ? own - guard : r.movetime;
       ts.clocks.answerByMs = clockFirst ? own - guard / 2 : r.movetime + MOVE_TIME_GRACE_MS;
-      MoveTimeWatch.start(MOVE_TIME_TICK_MS, 0);
+      moveTimeWatch.start(MOVE_TIME_TICK_MS, 0);
     }
     return;
   }
@@ -391,9 +391,9 @@ void runGo(const std::string& line, bool fromPonderhit) {
 void startSearch(const std::string& line) { runGo(line, false); }
 
 void applyStatusRequests() {
-  AnalysisTicker.stop();
+  analysisTicker.stop();
   ts.search.statusRequests = StatusRequests::OFF;
-  if (opt.ShowThinkingMove) AnalysisTicker.start(1000, 0);
+  if (opt.ShowThinkingMove) analysisTicker.start(1000, 0);
 }
 
 void sendStartingLevel() {
@@ -413,7 +413,7 @@ void checkMoveTime() {
     std::unique_lock<std::mutex> held(ts.lock, std::try_to_lock);
     if (!held.owns_lock() || ts.clocks.moveTimeLimit != limit || ts.search.state != SEARCH_THINKING) return;
     ts.clocks.moveTimeLimit = -1;
-    SendToEngine("?");
+    sendToEngine("?");
     return;
   }
   // "?" unanswered: an engine that reads no input while it searches. The GUI gets the
@@ -421,14 +421,14 @@ void checkMoveTime() {
   const int answerBy = ts.clocks.answerByMs;
   if (answerBy <= 0 || elapsed < answerBy) return;
   if (ts.clocks.answerByMs.exchange(-1) != answerBy) return;
-  if (answerForThinkingEngine()) LogLine("No answer to \"?\": the adapter answered.", "- ");
+  if (answerForThinkingEngine()) logLine("No answer to \"?\": the adapter answered.", "- ");
 }
 
 void acceptPonderhit() {
   // A ponderhit answers a go ponder: with none running (a late one, after stop) there is
   // nothing to turn into a search, and a bestmove would answer a go never sent.
   if (ts.search.state != SEARCH_PONDERING || !ts.search.active) {
-    LogLine("ponderhit ignored, no go ponder is running.", "- ");
+    logLine("ponderhit ignored, no go ponder is running.", "- ");
     return;
   }
   std::string text = "go";

@@ -12,9 +12,9 @@ namespace adapter {
 
 // Sends "." while status requests are active in analysis; started and stopped
 // by the ShowThinkingMove option.
-extern PeriodicCaller AnalysisTicker;
+extern PeriodicCaller analysisTicker;
 // Ends a search at the GUI's move time; started by the first go that has one.
-extern PeriodicCaller MoveTimeWatch;
+extern PeriodicCaller moveTimeWatch;
 
 // The GUI's go: the engine's game brought in line and the search started, or recorded when
 // it is a go ponder.

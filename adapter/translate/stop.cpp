@@ -8,7 +8,7 @@
 namespace adapter {
 
 bool waitForMove(std::uint32_t limitMs) {
-  return WaitWhile([] { return ts.search.state == SEARCH_THINKING; }, limitMs);
+  return waitWhile([] { return ts.search.state == SEARCH_THINKING; }, limitMs);
 }
 
 void stopSearch() {
@@ -16,12 +16,12 @@ void stopSearch() {
   if (releaseHeldBestmove()) return;
   switch (ts.search.state) {
     case SEARCH_THINKING:
-      SendToEngine("?");
+      sendToEngine("?");
       // Unanswered, the adapter answers; the engine's own move comes later and is dropped.
       if (!waitForMove(STOP_WAIT_MS)) answerForThinkingEngine();
       break;
     case SEARCH_ANALYSING:
-      SendToEngine("exit");
+      sendToEngine("exit");
       ts.search.engineInForce = true;
       emitOwnBestmove();
       break;
@@ -43,11 +43,11 @@ bool stopForQuit(bool (*outputEnded)()) {
            !outputEnded();
   };
   if (busy()) {
-    SendToEngine("?");
-    WaitWhile(busy, QUIT_WAIT_MS);
+    sendToEngine("?");
+    waitWhile(busy, QUIT_WAIT_MS);
     return busy();
   }
-  if (ts.search.state == SEARCH_ANALYSING) SendToEngine("exit");
+  if (ts.search.state == SEARCH_ANALYSING) sendToEngine("exit");
   return false;
 }
 

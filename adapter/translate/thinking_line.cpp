@@ -6,9 +6,9 @@
 
 namespace adapter {
 
-bool StartsWithDigit(const std::string& s) { return !s.empty() && std::isdigit(static_cast<unsigned char>(s[0])); }
+bool startsWithDigit(const std::string& s) { return !s.empty() && std::isdigit(static_cast<unsigned char>(s[0])); }
 
-long long TextToWide(const std::string& s) {
+long long textToWide(const std::string& s) {
   size_t i = 0;
   bool negative = false;
   if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
@@ -19,13 +19,13 @@ long long TextToWide(const std::string& s) {
   return negative ? -v : v;
 }
 
-int DepthOf(const std::string& token) {
-  int depth = TextToInt(token);
+int depthOf(const std::string& token) {
+  int depth = textToInt(token);
   if (depth > 999) depth /= 1000;
   return depth <= 0 ? 1 : depth;
 }
 
-std::string Nps(long long nodes, long long timeMs) {
+std::string nps(long long nodes, long long timeMs) {
   if (timeMs <= 0) return "";
   const double nps = static_cast<double>(nodes) * 1000.0 / static_cast<double>(timeMs);
   return " nps " + std::to_string(static_cast<long long>(nps));
@@ -34,14 +34,14 @@ std::string Nps(long long nodes, long long timeMs) {
 bool readThinkingLine(const std::vector<std::string>& words, ThinkingLine& line) {
   if (words.size() < 4) return false;
   const std::string& score = words[1];
-  const bool scoreStarts = StartsWithDigit(score) || (!score.empty() && (score[0] == '-' || score[0] == '+'));
-  if (!StartsWithDigit(words[0]) || !scoreStarts || !StartsWithDigit(words[2]) || !StartsWithDigit(words[3])) {
+  const bool scoreStarts = startsWithDigit(score) || (!score.empty() && (score[0] == '-' || score[0] == '+'));
+  if (!startsWithDigit(words[0]) || !scoreStarts || !startsWithDigit(words[2]) || !startsWithDigit(words[3])) {
     return false;
   }
-  line.depth = DepthOf(words[0]);
-  line.score = TextToInt(words[1]);
-  line.timeMs = TextToWide(words[2]) * 10;  // centiseconds
-  line.nodes = TextToWide(words[3]);
+  line.depth = depthOf(words[0]);
+  line.score = textToInt(words[1]);
+  line.timeMs = textToWide(words[2]) * 10;  // centiseconds
+  line.nodes = textToWide(words[3]);
   line.variation.clear();
   std::string word;
   for (size_t w = 4; w < words.size(); ++w) {
@@ -61,7 +61,7 @@ bool readThinkingLine(const std::vector<std::string>& words, ThinkingLine& line)
 
 std::string infoFields(const ThinkingLine& line, int score, int mateScore) {
   return "depth " + std::to_string(line.depth) + " score " + scoreText(score, mateScore) + " time " +
-         std::to_string(line.timeMs) + " nodes " + std::to_string(line.nodes) + Nps(line.nodes, line.timeMs);
+         std::to_string(line.timeMs) + " nodes " + std::to_string(line.nodes) + nps(line.nodes, line.timeMs);
 }
 
 std::string scoreText(int score, int mateScore) {

@@ -26,12 +26,12 @@ std::string infoFields(const ThinkingLine& line, int score, int mateScore);
 std::string scoreText(int score, int mateScore);
 
 // The number fields engines write, here and in their other reports.
-bool StartsWithDigit(const std::string& s);
+bool startsWithDigit(const std::string& s);
 // Leading sign and digits as a wide number, saturated: node counts do not fit 32 bits.
-long long TextToWide(const std::string& s);
+long long textToWide(const std::string& s);
 // Depth in plies, from plies or thousandths of a ply; at least 1.
-int DepthOf(const std::string& token);
+int depthOf(const std::string& token);
 // " nps R", or nothing when no time has passed.
-std::string Nps(long long nodes, long long timeMs);
+std::string nps(long long nodes, long long timeMs);
 
 }  // namespace adapter

@@ -6,11 +6,11 @@
 
 namespace adapter {
 
-bool IsVisible(const std::string& name);
+bool isVisible(const std::string& name);
 
 // The lines, in order (pure: reads the option values only).
-std::vector<std::string> OptionLines();
+std::vector<std::string> optionLines();
 
-void AnnounceOptions();
+void announceOptions();
 
 }  // namespace adapter

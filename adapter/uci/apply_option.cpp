@@ -18,9 +18,9 @@ namespace adapter {
 
 namespace {
 
-bool IsOctal(char c) { return c >= '0' && c <= '7'; }
+bool isOctal(char c) { return c >= '0' && c <= '7'; }
 
-int HexDigit(char c) {
+int hexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -30,9 +30,9 @@ int HexDigit(char c) {
 // A combo's number for the GUI's text, read by its first character in
 // capitals: a digit counts the choices from 0, a letter is the first of a
 // choice's name; anything else keeps the default.
-int ChoiceValue(const BuiltInOption& o, const std::string& value) {
+int choiceValue(const BuiltInOption& o, const std::string& value) {
   if (value.empty()) return o.defaultNumber;
-  const std::vector<std::string> names = SplitAt(o.choices, '|');
+  const std::vector<std::string> names = splitAt(o.choices, '|');
   assert(names.size() == o.values.size());
   const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(value[0])));
   if (c >= '0' && c <= '9') {
@@ -47,27 +47,27 @@ int ChoiceValue(const BuiltInOption& o, const std::string& value) {
 
 // A declared spin's range is its first and second field; a range left out (or backwards)
 // holds nothing back.
-int ClampToDeclared(int v, const ExtraOption& e) {
-  if (Trim(e.fieldA).empty() || Trim(e.fieldB).empty()) return v;
-  const int low = TextToInt(e.fieldA);
-  const int high = TextToInt(e.fieldB);
+int clampToDeclared(int v, const ExtraOption& e) {
+  if (trim(e.fieldA).empty() || trim(e.fieldB).empty()) return v;
+  const int low = textToInt(e.fieldA);
+  const int high = textToInt(e.fieldB);
   return low <= high ? std::clamp(v, low, high) : v;
 }
 
 // Keeps what the GUI sent for one of the adapter's own options, then lets it
 // take effect.
-void SetBuiltInOption(const BuiltInOption& o, const std::string& value, OptionSource source) {
+void setBuiltInOption(const BuiltInOption& o, const std::string& value, OptionSource source) {
   bool changed = false;
   switch (o.type) {
     case OPTION_SPIN:
     case OPTION_COMBO: {
-      int v = o.type == OPTION_SPIN ? TextToInt(value) : ChoiceValue(o, value);
+      int v = o.type == OPTION_SPIN ? textToInt(value) : choiceValue(o, value);
       if (o.type == OPTION_SPIN && source == OptionSource::GUI) v = std::clamp(v, o.min, o.max);
       changed = (opt.*o.number).exchange(v) != v;
       break;
     }
     case OPTION_CHECK: {
-      const bool on = TextToBool(value);
+      const bool on = textToBool(value);
       if (o.flag == nullptr) {
         o.write(on);
       } else {
@@ -87,44 +87,44 @@ void SetBuiltInOption(const BuiltInOption& o, const std::string& value, OptionSo
   if (o.effect != nullptr) o.effect(changed);
 }
 
-void EngineOptionStep(const std::string& name, const std::string& value, OptionSource source) {
-  const ExtraOption* e = FindExtraOption(name);
+void engineOptionStep(const std::string& name, const std::string& value, OptionSource source) {
+  const ExtraOption* e = findExtraOption(name);
   if (e == nullptr) return;
   switch (e->kind) {
     case OPTION_SPIN:
       if (!value.empty()) {
-        int v = TextToInt(value);
-        if (source == OptionSource::GUI) v = ClampToDeclared(v, *e);
-        DeliverEngineCommand(FillPattern(e->command, v));
+        int v = textToInt(value);
+        if (source == OptionSource::GUI) v = clampToDeclared(v, *e);
+        deliverEngineCommand(fillPattern(e->command, v));
       }
       break;
     case OPTION_CHECK:
       if (!value.empty()) {
         const bool on = value[0] == 't' || value[0] == 'T' || value[0] == '1';
-        DeliverEngineCommand(FillPattern(e->command, on ? e->fieldB : e->fieldA));
+        deliverEngineCommand(fillPattern(e->command, on ? e->fieldB : e->fieldA));
       }
       break;
     case OPTION_BUTTON:
-      DeliverEngineCommand(e->command);
+      deliverEngineCommand(e->command);
       break;
     case OPTION_STRING:
-      DeliverEngineCommand(FillPattern(e->command, value));
+      deliverEngineCommand(fillPattern(e->command, value));
       break;
     case OPTION_COMBO: {
       if (value.empty()) return;
-      const std::vector<std::string> values = SplitAt(e->fieldA, '|');
+      const std::vector<std::string> values = splitAt(e->fieldA, '|');
       std::string chosen = value;
       bool declared = false;
       for (const auto& v : values) declared = declared || v == value;
       if (!declared && std::isdigit(static_cast<unsigned char>(value[0]))) {
-        const int position = TextToInt(value);
+        const int position = textToInt(value);
         if (position < 1 || position > static_cast<int>(values.size())) return;
         chosen = values[static_cast<size_t>(position - 1)];
       }
       if (e->command == "<readfile> %s") {
-        ReadPreSetupFile(chosen);
+        readPreSetupFile(chosen);
       } else {
-        DeliverEngineCommand(FillPattern(e->command, chosen));
+        deliverEngineCommand(fillPattern(e->command, chosen));
       }
       break;
     }
@@ -135,25 +135,25 @@ void EngineOptionStep(const std::string& name, const std::string& value, OptionS
 
 }  // namespace
 
-SetOptionLine ParseSetOption(const std::string& line) {
+SetOptionLine parseSetOption(const std::string& line) {
   SetOptionLine r;
-  const std::vector<std::string> w = SplitWords(line);
+  const std::vector<std::string> w = splitWords(line);
   if (w.size() < 3) return r;
   r.valid = true;
   size_t i = 2;
   std::string name;
   for (; i < w.size() && w[i] != "value"; ++i) name += (name.empty() ? "" : " ") + w[i];
-  r.name = Trim(name);
+  r.name = trim(name);
   if (i < w.size()) {
     r.hasValue = true;
     std::string value;
     for (++i; i < w.size(); ++i) value += (value.empty() ? "" : " ") + w[i];
-    r.value = Trim(value);
+    r.value = trim(value);
   }
   return r;
 }
 
-std::string ProcessEscapes(const std::string& text) {
+std::string processEscapes(const std::string& text) {
   std::string out;
   out.reserve(text.size());
   for (size_t i = 0; i < text.size(); ++i) {
@@ -181,16 +181,16 @@ std::string ProcessEscapes(const std::string& text) {
     if (simple != 0) {
       out += simple;
       ++i;
-    } else if (k == 'x' && i + 2 < text.size() && HexDigit(text[i + 2]) >= 0) {
+    } else if (k == 'x' && i + 2 < text.size() && hexDigit(text[i + 2]) >= 0) {
       int v = 0;
       size_t j = i + 2;
-      for (; j < text.size() && HexDigit(text[j]) >= 0; ++j) v = (v * 16 + HexDigit(text[j])) & 0xFF;
+      for (; j < text.size() && hexDigit(text[j]) >= 0; ++j) v = (v * 16 + hexDigit(text[j])) & 0xFF;
       out += static_cast<char>(v);
       i = j - 1;
-    } else if (IsOctal(k)) {
+    } else if (isOctal(k)) {
       int v = 0;
       size_t j = i + 1;
-      for (; j < text.size() && j < i + 4 && IsOctal(text[j]); ++j) v = v * 8 + (text[j] - '0');
+      for (; j < text.size() && j < i + 4 && isOctal(text[j]); ++j) v = v * 8 + (text[j] - '0');
       out += static_cast<char>(v & 0xFF);
       i = j - 1;
     } else {
@@ -200,55 +200,55 @@ std::string ProcessEscapes(const std::string& text) {
   return out;
 }
 
-int HashValue() {
+int hashValue() {
   const int hash = opt.Hash;
   const std::string formula = opt.HashFormula.get();
   if (formula.empty()) return hash;
-  const double v = FormulaCalculator("HASH=" + std::to_string(hash) + ";" + formula);
+  const double v = formulaCalculator("HASH=" + std::to_string(hash) + ";" + formula);
   if (!std::isfinite(v) || v >= static_cast<double>(INT_MAX) || v <= static_cast<double>(INT_MIN)) {
     return hash;
   }
   return static_cast<int>(v);
 }
 
-void SendHashCommand() {
-  if (!EngineRunning() || opt.HashOnCommandline || opt.HashCommand.unset()) return;
-  SendToEngine(FillPattern(opt.HashCommand.get(), HashValue()));
+void sendHashCommand() {
+  if (!engineRunning() || opt.HashOnCommandline || opt.HashCommand.unset()) return;
+  sendToEngine(fillPattern(opt.HashCommand.get(), hashValue()));
 }
 
-void ResizeBusyPool() {
+void resizeBusyPool() {
   busyPool.setPriority(opt.Priority);
-  if (EngineRunning()) busyPool.resize(opt.SlowDown - 1);
+  if (engineRunning()) busyPool.resize(opt.SlowDown - 1);
 }
 
-void DeliverEngineCommand(const std::string& command) {
-  if (EngineRunning()) {
-    SendToEngine(command);
+void deliverEngineCommand(const std::string& command) {
+  if (engineRunning()) {
+    sendToEngine(command);
   } else {
-    PendingEngineCommands.push_back(command);
+    pendingEngineCommands.push_back(command);
   }
 }
 
-void ApplyOption(const std::string& line, OptionSource source) {
-  const SetOptionLine s = ParseSetOption(line);
+void applyOption(const std::string& line, OptionSource source) {
+  const SetOptionLine s = parseSetOption(line);
   if (!s.valid) return;
   // A button of the adapter's is pressed without a value, its other options
   // are set with one; every other line is for a declared engine option.
-  const BuiltInOption* own = FindBuiltInOption(s.name);
+  const BuiltInOption* own = findBuiltInOption(s.name);
   if (!s.hasValue) {
     if (own != nullptr && own->type == OPTION_BUTTON) {
       own->effect(true);
     } else {
-      EngineOptionStep(s.name, "", source);
+      engineOptionStep(s.name, "", source);
     }
     return;
   }
   if (s.value.empty()) return;
   const std::string value = s.value == EMPTY_TEXT ? std::string() : s.value;
   if (own != nullptr && own->type != OPTION_BUTTON) {
-    SetBuiltInOption(*own, value, source);
+    setBuiltInOption(*own, value, source);
   } else {
-    EngineOptionStep(s.name, value, source);
+    engineOptionStep(s.name, value, source);
   }
 }
 

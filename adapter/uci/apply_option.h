@@ -10,7 +10,7 @@ namespace adapter {
 // to it; a definition file may set any value, as its author knows the engine.
 enum class OptionSource { DEFINITION_FILE, GUI };
 
-void ApplyOption(const std::string& line, OptionSource source = OptionSource::DEFINITION_FILE);
+void applyOption(const std::string& line, OptionSource source = OptionSource::DEFINITION_FILE);
 
 struct SetOptionLine {
   bool valid = false;     // a name was given
@@ -18,18 +18,18 @@ struct SetOptionLine {
   std::string name;
   std::string value;
 };
-SetOptionLine ParseSetOption(const std::string& line);
+SetOptionLine parseSetOption(const std::string& line);
 
 // Backslash escapes of InitString and HashCommand; no length limit.
-std::string ProcessEscapes(const std::string& text);
+std::string processEscapes(const std::string& text);
 
 // Hash, or the hash formula's result on it, truncated toward zero.
-int HashValue();
+int hashValue();
 // Sends the hash command when an engine runs and it is not on the command line.
-void SendHashCommand();
+void sendHashCommand();
 // Busy threads: SlowDown - 1 of them while an engine runs.
-void ResizeBusyPool();
+void resizeBusyPool();
 // To the engine when it runs, else queued for its start.
-void DeliverEngineCommand(const std::string& command);
+void deliverEngineCommand(const std::string& command);
 
 }  // namespace adapter

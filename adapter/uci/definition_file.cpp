@@ -20,7 +20,7 @@ enum Section { SECTION_NONE, SECTION_ENGINE, SECTION_OPTIONS, SECTION_EXTRAS };
 
 // Fields at "|"; runs of "|" count as one and ends are ignored, so no field
 // is ever empty. Fields are not trimmed.
-std::vector<std::string> SplitFields(const std::string& value) {
+std::vector<std::string> splitFields(const std::string& value) {
   std::vector<std::string> fields;
   size_t i = 0;
   while (i < value.size()) {
@@ -32,54 +32,54 @@ std::vector<std::string> SplitFields(const std::string& value) {
   return fields;
 }
 
-std::string WithConversion(const std::string& command, const char* conversion) {
+std::string withConversion(const std::string& command, const char* conversion) {
   return command.find(conversion) == std::string::npos ? command + " " + conversion : command;
 }
 
 }  // namespace
 
-std::vector<std::string> ReadTextLines(const std::string& path, bool* opened) {
+std::vector<std::string> readTextLines(const std::string& path, bool* opened) {
   std::vector<std::string> lines;
   std::error_code ec;
   if (std::filesystem::is_directory(path, ec)) {
     *opened = false;
     return lines;
   }
-  FILE* f = OpenPrivateFile(path, "rb");
+  FILE* f = openPrivateFile(path, "rb");
   *opened = f != nullptr;
   if (f == nullptr) return lines;
   std::string cur;
   int c;
   while ((c = std::fgetc(f)) != EOF) {
     if (c == '\n') {
-      lines.push_back(Trim(cur));
+      lines.push_back(trim(cur));
       cur.clear();
     } else if (c != '\r') {
       cur += static_cast<char>(c);
     }
   }
-  if (!cur.empty()) lines.push_back(Trim(cur));
+  if (!cur.empty()) lines.push_back(trim(cur));
   std::fclose(f);
   return lines;
 }
 
-void AddVisibleNames(const std::string& value) {
+void addVisibleNames(const std::string& value) {
   visibleList.filtering = true;
-  for (const std::string& piece : SplitAt(value, ',')) {
-    const std::string name = Trim(piece);
+  for (const std::string& piece : splitAt(value, ',')) {
+    const std::string name = trim(piece);
     if (!name.empty()) visibleList.names.push_back(name);
   }
 }
 
-bool DeclareExtraOption(const std::string& key, const std::string& value) {
+bool declareExtraOption(const std::string& key, const std::string& value) {
   // A nameless option could be neither shown nor set.
   if (key.empty()) return false;
-  const std::vector<std::string> f = SplitFields(value);
+  const std::vector<std::string> f = splitFields(value);
   if (f.size() < 2) return false;
   ExtraOption e;
   e.name = key;
   e.command = f[0];
-  e.kind = OptionTypeNamed(f[1]);
+  e.kind = optionTypeNamed(f[1]);
   switch (e.kind) {
     case OPTION_SPIN:
     case OPTION_CHECK:
@@ -87,18 +87,18 @@ bool DeclareExtraOption(const std::string& key, const std::string& value) {
       e.defaultValue = f[2];
       e.fieldA = f[3];
       e.fieldB = f[4];
-      e.command = WithConversion(e.command, e.kind == OPTION_SPIN ? "%i" : "%s");
+      e.command = withConversion(e.command, e.kind == OPTION_SPIN ? "%i" : "%s");
       break;
     case OPTION_BUTTON:
       break;
     case OPTION_COMBO:
       if (f.size() > 2) e.defaultValue = f[2];
       for (size_t i = 3; i < f.size(); ++i) e.fieldA += (i > 3 ? "|" : "") + f[i];
-      e.command = WithConversion(e.command, "%s");
+      e.command = withConversion(e.command, "%s");
       break;
     case OPTION_STRING:
       e.defaultValue = f.size() > 2 ? f[2] : EMPTY_TEXT;
-      e.command = WithConversion(e.command, "%s");
+      e.command = withConversion(e.command, "%s");
       break;
     default:
       return false;
@@ -107,48 +107,48 @@ bool DeclareExtraOption(const std::string& key, const std::string& value) {
   return true;
 }
 
-bool ReadDefinitionFile(const std::string& path) {
+bool readDefinitionFile(const std::string& path) {
   bool opened = false;
-  const std::vector<std::string> lines = ReadTextLines(path, &opened);
+  const std::vector<std::string> lines = readTextLines(path, &opened);
   if (!opened) return false;
   Section section = SECTION_NONE;
   for (const std::string& line : lines) {
     if (line.empty() || line[0] == ';') continue;
-    if (EqualsNoCase(line, "[ENGINE]")) {
+    if (equalsNoCase(line, "[ENGINE]")) {
       section = SECTION_ENGINE;
       continue;
     }
-    if (EqualsNoCase(line, "[OPTIONS]")) {
+    if (equalsNoCase(line, "[OPTIONS]")) {
       section = SECTION_OPTIONS;
       continue;
     }
-    if (EqualsNoCase(line, "[EXTRAS]")) {
+    if (equalsNoCase(line, "[EXTRAS]")) {
       section = SECTION_EXTRAS;
       continue;
     }
     const size_t eq = line.find('=');
     if (section == SECTION_NONE || eq == std::string::npos) continue;
-    const std::string key = Trim(line.substr(0, eq));
-    const std::string value = Trim(line.substr(eq + 1));
+    const std::string key = trim(line.substr(0, eq));
+    const std::string value = trim(line.substr(eq + 1));
     switch (section) {
       case SECTION_ENGINE:
-        if (EqualsNoCase(key, "Name")) {
+        if (equalsNoCase(key, "Name")) {
           opt.Name.set(value);
-        } else if (EqualsNoCase(key, "Author")) {
+        } else if (equalsNoCase(key, "Author")) {
           opt.Author.set(value);
-        } else if (EqualsNoCase(key, "Visible")) {
-          AddVisibleNames(value);
+        } else if (equalsNoCase(key, "Visible")) {
+          addVisibleNames(value);
         }
         break;
       case SECTION_OPTIONS:
         if (key == "Visible") {
-          AddVisibleNames(value);
+          addVisibleNames(value);
         } else {
-          ApplyOption("setoption name " + key + " value " + value);
+          applyOption("setoption name " + key + " value " + value);
         }
         break;
       case SECTION_EXTRAS:
-        DeclareExtraOption(key, value);
+        declareExtraOption(key, value);
         break;
       case SECTION_NONE:
         break;
@@ -157,14 +157,14 @@ bool ReadDefinitionFile(const std::string& path) {
   return true;
 }
 
-void ReadPreSetupFile(const std::string& name) {
+void readPreSetupFile(const std::string& name) {
   const std::string file = name + ".txt";
   bool opened = false;
-  const std::vector<std::string> lines = ReadTextLines(file, &opened);
-  LogLine((opened ? "Read pre setup from " : "Failed to read pre setup from ") + file, "--");
+  const std::vector<std::string> lines = readTextLines(file, &opened);
+  logLine((opened ? "Read pre setup from " : "Failed to read pre setup from ") + file, "--");
   for (const std::string& line : lines) {
     if (line.empty() || line[0] == ';') continue;
-    DeliverEngineCommand(line);
+    deliverEngineCommand(line);
   }
 }
 

@@ -8,20 +8,20 @@
 namespace adapter {
 
 // False only when the file cannot be opened.
-bool ReadDefinitionFile(const std::string& path);
+bool readDefinitionFile(const std::string& path);
 
 // Lines as the file reader sees them: split at line feeds, carriage returns
 // dropped anywhere, a last unterminated line kept when not empty, trimmed.
-std::vector<std::string> ReadTextLines(const std::string& path, bool* opened);
+std::vector<std::string> readTextLines(const std::string& path, bool* opened);
 
 // Declares an engine option from an [EXTRAS] line; false when it declares
 // nothing.
-bool DeclareExtraOption(const std::string& key, const std::string& value);
+bool declareExtraOption(const std::string& key, const std::string& value);
 
 // Adds the comma-separated names to the visible list and turns filtering on.
-void AddVisibleNames(const std::string& value);
+void addVisibleNames(const std::string& value);
 
 // Sends (or queues) the commands of "<name>.txt".
-void ReadPreSetupFile(const std::string& name);
+void readPreSetupFile(const std::string& name);
 
 }  // namespace adapter

@@ -19,39 +19,39 @@ namespace {
 // is translate's.
 
 bool uci() {
-  SendToGui("id name " + opt.Name.get());
-  SendToGui("id author " + opt.Author.get());
-  AnnounceOptions();
-  SendToGui("uciok");
+  sendToGui("id name " + opt.Name.get());
+  sendToGui("id author " + opt.Author.get());
+  announceOptions();
+  sendToGui("uciok");
   return true;
 }
 
 // Starts the engine unless it runs; false (and reading ends) when it cannot.
-bool EnsureEngine() {
-  if (LogBuffering()) DropLogBuffer();
-  if (!EngineRunning() && !StartEngine()) {
-    SendToGui("info string Error starting engine.");
-    SignalEngineStart();
+bool ensureEngine() {
+  if (logBuffering()) dropLogBuffer();
+  if (!engineRunning() && !startEngine()) {
+    sendToGui("info string Error starting engine.");
+    signalEngineStart();
     return false;
   }
   return true;
 }
 
 bool isReady() {
-  if (!EnsureEngine()) return false;
-  SendToGui("readyok");
+  if (!ensureEngine()) return false;
+  sendToGui("readyok");
   return true;
 }
 
 // Some GUIs send no "isready" before their first search.
 bool go(const std::string& line) {
-  if (!EngineRunning() && !EnsureEngine()) return false;
+  if (!engineRunning() && !ensureEngine()) return false;
   startSearch(line);
   return true;
 }
 
 bool quit() {
-  QuitEngine();
+  quitEngine();
   return true;
 }
 
@@ -61,7 +61,7 @@ bool stop() {
 }
 
 bool setOption(const std::string& line) {
-  ApplyOption(line, OptionSource::GUI);
+  applyOption(line, OptionSource::GUI);
   return true;
 }
 
@@ -98,14 +98,14 @@ const Command WORD_COMMANDS[] = {
 
 }  // namespace
 
-bool UciDispatcher(const std::string& raw, void*) {
-  const std::string line = Trim(raw);
+bool uciDispatcher(const std::string& raw, void*) {
+  const std::string line = trim(raw);
   if (line.empty()) return true;
-  LogLine(line, "C>");
+  logLine(line, "C>");
   for (const Command& c : LINE_COMMANDS) {
     if (line == c.word) return c.handler(line);
   }
-  const std::vector<std::string> words = SplitWords(line);
+  const std::vector<std::string> words = splitWords(line);
   for (const Command& c : WORD_COMMANDS) {
     if (words[0] == c.word) return c.handler(line);
   }

@@ -5,6 +5,6 @@
 namespace adapter {
 
 // False makes the GUI reader end (engine start failed).
-bool UciDispatcher(const std::string& line, void* context);
+bool uciDispatcher(const std::string& line, void* context);
 
 }  // namespace adapter

@@ -19,84 +19,84 @@
 
 namespace adapter {
 
-LineReader EngineReader;
+LineReader engineReader;
 WaitSet waitSet;
 
 namespace {
 
 constexpr int DONE_POLLS = 59;
 
-OsEvent EngineStartEvent;
+OsEvent engineStartEvent;
 
-void Greet() {
+void greet() {
   if (opt.Protocol == 1) {
-    SleepMs(static_cast<std::uint32_t>(std::max(0, opt.InitTime.load())) * 1000u);
-    SendToEngine("xboard");
+    sleepMs(static_cast<std::uint32_t>(std::max(0, opt.InitTime.load())) * 1000u);
+    sendToEngine("xboard");
     return;
   }
-  SendToEngine("xboard\nprotover 2");
-  SleepMs(1000);
+  sendToEngine("xboard\nprotover 2");
+  sleepMs(1000);
   const int initTime = opt.InitTime;
-  if (!engineStartingUp() && initTime > 0) SleepMs(static_cast<std::uint32_t>(initTime) * 1000u - 1000u);
-  for (int i = 0; i < DONE_POLLS && engineStartingUp(); ++i) SleepMs(1000);
+  if (!engineStartingUp() && initTime > 0) sleepMs(static_cast<std::uint32_t>(initTime) * 1000u - 1000u);
+  for (int i = 0; i < DONE_POLLS && engineStartingUp(); ++i) sleepMs(1000);
 }
 
 }  // namespace
 
-void AwaitEngineStart() { waitSet.SetEvent(SERVER_SLOT, &EngineStartEvent); }
+void awaitEngineStart() { waitSet.setEvent(SERVER_SLOT, &engineStartEvent); }
 
-bool AwaitingEngineStart() { return waitSet.HoldsEvent(SERVER_SLOT, &EngineStartEvent); }
+bool awaitingEngineStart() { return waitSet.holdsEvent(SERVER_SLOT, &engineStartEvent); }
 
-bool SignalEngineStart() {
-  if (!AwaitingEngineStart()) return false;
-  EngineStartEvent.Set();
+bool signalEngineStart() {
+  if (!awaitingEngineStart()) return false;
+  engineStartEvent.set();
   return true;
 }
 
-void EmptyServerSlot() { waitSet.Clear(SERVER_SLOT); }
+void emptyServerSlot() { waitSet.clear(SERVER_SLOT); }
 
-std::string EngineCommandLine() {
-  std::string cmd = Trim(opt.Program.get());
+std::string engineCommandLine() {
+  std::string cmd = trim(opt.Program.get());
   if (opt.HashOnCommandline && !opt.HashCommand.unset()) {
     cmd += ' ';
-    cmd += FillPattern(opt.HashCommand.get(), HashValue());
+    cmd += fillPattern(opt.HashCommand.get(), hashValue());
   }
   return cmd;
 }
 
-bool StartEngine() {
-  if (EngineRunning()) return true;
+bool startEngine() {
+  if (engineRunning()) return true;
   if (opt.Program.unset()) return false;
-  const std::string cmd = EngineCommandLine();
-  LogLine("Starting server: " + cmd, "S-");
+  const std::string cmd = engineCommandLine();
+  logLine("Starting server: " + cmd, "S-");
   engineReady = false;
   engineProcess.setPriorityClass(NORMAL_PRIORITY_CLASS);
   engineProcess.setThreadPriority(THREAD_PRIORITY_NORMAL);
   if (engineProcess.start(cmd) == 0) {
     engineProcess.stop(opt.TERMINATEHARD);
-    LogLine("Error starting server program.", "S-");
+    logLine("Error starting server program.", "S-");
     engineReady = true;
     return false;
   }
-  EngineReader.setInput(engineProcess.outputFd());
-  EngineReader.setCallback(translateEngineLine);
-  EngineReader.start(THREAD_PRIORITY_NORMAL);
+  engineReader.setInput(engineProcess.outputFd());
+  engineReader.setCallback(translateEngineLine);
+  engineReader.start(THREAD_PRIORITY_NORMAL);
 
-  Greet();
-  SendToEngine("new");
+  greet();
+  sendToEngine("new");
   sendStartingLevel();
-  if (!opt.InitString.unset()) SendToEngine(opt.InitString.get());
+  if (!opt.InitString.unset()) sendToEngine(opt.InitString.get());
 
   sendPostMode();
-  SendHashCommand();
+  sendHashCommand();
   sendPonderMode();
-  for (const std::string& c : PendingEngineCommands) SendToEngine(c);
-  PendingEngineCommands.clear();
-  ResizeBusyPool();
+  for (const std::string& c : pendingEngineCommands) sendToEngine(c);
+  pendingEngineCommands.clear();
+  resizeBusyPool();
 
-  ApplyEnginePriorityAfterStart();
+  applyEnginePriorityAfterStart();
   engineReady = true;
-  SignalEngineStart();
+  signalEngineStart();
   return true;
 }
 
@@ -104,22 +104,22 @@ namespace {
 std::atomic<bool> quitSent{false};
 }  // namespace
 
-bool EngineToldToQuit() { return quitSent; }
+bool engineToldToQuit() { return quitSent; }
 
-void QuitEngine() {
+void quitEngine() {
   quitSent = true;
   engineReady = false;
   engineProcess.setPriorityClass(NORMAL_PRIORITY_CLASS);
   engineProcess.setThreadPriority(THREAD_PRIORITY_NORMAL);
   // An engine still busy after quit's stop reads no input while it searches: it would not
   // answer "quit" either, and is ended at once.
-  const bool deaf = stopForQuit([] { return EngineReader.inputEnded(); });
-  if (EngineRunning()) {
-    SendToEngine("quit");
+  const bool deaf = stopForQuit([] { return engineReader.inputEnded(); });
+  if (engineRunning()) {
+    sendToEngine("quit");
     engineProcess.stop(opt.TERMINATEHARD, deaf);
-  } else if (!SignalEngineStart()) {
+  } else if (!signalEngineStart()) {
     // The wait loop's next wait fails and the program ends.
-    EmptyServerSlot();
+    emptyServerSlot();
   }
   engineReady = true;
 }

@@ -11,29 +11,29 @@
 
 namespace adapter {
 
-extern LineReader EngineReader;
+extern LineReader engineReader;
 
 constexpr int SERVER_SLOT = 0;
 constexpr int CLIENT_SLOT = 1;
 extern WaitSet waitSet;
 
 // Puts the engine-start event into the server slot.
-void AwaitEngineStart();
+void awaitEngineStart();
 // The server slot still holds the engine-start event.
-bool AwaitingEngineStart();
+bool awaitingEngineStart();
 // Sets the engine-start event if the main loop still waits on it; false when
 // it no longer does.
-bool SignalEngineStart();
+bool signalEngineStart();
 // Empties the server slot, so the next wait fails.
-void EmptyServerSlot();
+void emptyServerSlot();
 
-bool StartEngine();
-void QuitEngine();
+bool startEngine();
+void quitEngine();
 // Whether the engine was told to quit: an engine that ends before that has died.
-bool EngineToldToQuit();
+bool engineToldToQuit();
 
 // The command line StartEngine runs (Program, plus the hash switch when it
 // goes on the command line).
-std::string EngineCommandLine();
+std::string engineCommandLine();
 
 }  // namespace adapter

@@ -145,6 +145,6 @@ class Calculator {
 
 }  // namespace
 
-double FormulaCalculator(std::string_view formula) { return Calculator(formula).run(); }
+double formulaCalculator(std::string_view formula) { return Calculator(formula).run(); }
 
 }  // namespace adapter

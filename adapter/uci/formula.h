@@ -6,6 +6,6 @@
 
 namespace adapter {
 
-double FormulaCalculator(std::string_view formula);
+double formulaCalculator(std::string_view formula);
 
 }  // namespace adapter

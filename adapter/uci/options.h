@@ -23,8 +23,8 @@ enum OptionType {
 
 // The word for a type in the "uci" reply and in definition files; a type
 // from a word, OPTION_NONE for an unknown one.
-const char* OptionTypeName(OptionType type);
-OptionType OptionTypeNamed(const std::string& word);
+const char* optionTypeName(OptionType type);
+OptionType optionTypeNamed(const std::string& word);
 
 // One of the adapter's own options: its line in the "uci" reply and how a
 // "setoption" for it is kept. The value lives in the field of opt that suits
@@ -56,9 +56,9 @@ struct BuiltInOption {
 };
 
 // In the order of the "uci" reply.
-std::span<const BuiltInOption> BuiltInOptions();
+std::span<const BuiltInOption> builtInOptions();
 // The built-in option of this name in any case; null when there is none.
-const BuiltInOption* FindBuiltInOption(const std::string& name);
+const BuiltInOption* findBuiltInOption(const std::string& name);
 
 struct ExtraOption {
   OptionType kind = OPTION_NONE;
@@ -81,13 +81,13 @@ struct VisibleList {
 extern VisibleList visibleList;
 
 // Engine commands produced while no engine runs; sent after start-up.
-extern std::vector<std::string> PendingEngineCommands;
+extern std::vector<std::string> pendingEngineCommands;
 
 // Finds the first declared engine option with this exact name.
-const ExtraOption* FindExtraOption(const std::string& name);
+const ExtraOption* findExtraOption(const std::string& name);
 
 // Puts every option to its default: the table's for the built-in ones, none
 // declared. Called at start-up, and by tests between configurations.
-void ResetOptions();
+void resetOptions();
 
 }  // namespace adapter

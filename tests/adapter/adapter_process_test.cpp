@@ -48,19 +48,19 @@ TEST(AdapterProcess, StartGreetInitialiseAndQuit) {
 
   const auto log = s.log();
   ASSERT_FALSE(log.empty());
-  static const std::regex header(R"(^\d+\.\d{3}: \S+ )");
+  static const std::regex HEADER(R"(^\d+\.\d{3}: \S+ )");
   // Every line has its header, but for the second lines of two-line texts.
   for (const auto& l : log) {
     if (!l.empty() && l != "protover 2" && l != "random") {
-      EXPECT_TRUE(std::regex_search(l, header)) << l;
+      EXPECT_TRUE(std::regex_search(l, HEADER)) << l;
     }
   }
-  const auto bodies = Bodies(log);
+  const auto bodies = logBodies(log);
   EXPECT_EQ(bodies.front(), std::string("** Adapter: ") + adapter::NAME_VERSION);
-  EXPECT_TRUE(Contains(bodies, "S- Starting server: " + FakeEnginePath() + " " + s.script));
-  EXPECT_TRUE(Contains(bodies, "S< xboard"));
-  EXPECT_TRUE(Contains(bodies, "S> feature myname=\"Fake Engine\" usermove=1 done=1"));
-  EXPECT_TRUE(Contains(bodies, "C< readyok"));
+  EXPECT_TRUE(contains(bodies, "S- Starting server: " + fakeEnginePath() + " " + s.script));
+  EXPECT_TRUE(contains(bodies, "S< xboard"));
+  EXPECT_TRUE(contains(bodies, "S> feature myname=\"Fake Engine\" usermove=1 done=1"));
+  EXPECT_TRUE(contains(bodies, "C< readyok"));
   EXPECT_EQ(bodies.back(), "-- Server closed connection. Code: 109");
 }
 
@@ -89,7 +89,7 @@ TEST(AdapterProcess, ExitReasons) {
     SCOPED_TRACE(c.tag);
     EngineFolder s(c.tag, c.script, "Logfile=true\n");
     if (*c.program != 0) {
-      WriteFile(s.dir + "/Vornak.eng",
+      writeFile(s.dir + "/Vornak.eng",
                 std::string("[OPTIONS]\nProgram=") + c.program + "\nLogfile=true\nInitTime=0\n");
     }
     AdapterRun run(s.dir, "");
@@ -105,11 +105,11 @@ TEST(AdapterProcess, ExitReasons) {
     if (*c.guiLine == 0) {
       EXPECT_TRUE(lines.empty()) << lines.front();
     } else {
-      EXPECT_TRUE(Contains(lines, c.guiLine)) << (lines.empty() ? "no line" : lines.back());
+      EXPECT_TRUE(contains(lines, c.guiLine)) << (lines.empty() ? "no line" : lines.back());
     }
     const auto log = s.log();
     ASSERT_FALSE(log.empty());
-    EXPECT_TRUE(Contains(Bodies(log), c.reason));
+    EXPECT_TRUE(contains(logBodies(log), c.reason));
   }
 }
 
@@ -126,10 +126,10 @@ TEST(AdapterProcess, LogBufferDroppedAtFirstIsReadyWithoutLogfile) {
     run.send("quit");
     ASSERT_TRUE(run.waitExit(8000));
   }
-  const auto bodies = Bodies(s.log());
+  const auto bodies = logBodies(s.log());
   ASSERT_FALSE(bodies.empty());
   EXPECT_EQ(bodies.front(), "C> quit");
-  EXPECT_FALSE(Contains(bodies, std::string("** Adapter: ") + adapter::NAME_VERSION));
+  EXPECT_FALSE(contains(bodies, std::string("** Adapter: ") + adapter::NAME_VERSION));
 }
 
 // A GUI that floods us before the first "isready" is logged up to a bound, then counted.
@@ -147,10 +147,10 @@ TEST(AdapterProcess, LogBufferIsBoundedBeforeTheFirstIsReady) {
   size_t bytes = 0;
   for (const std::string& line : log) bytes += line.size();
   EXPECT_LT(bytes, 1100000u);
-  const std::vector<std::string> bodies = Bodies(log);
+  const std::vector<std::string> bodies = logBodies(log);
   ASSERT_FALSE(bodies.empty());
-  EXPECT_TRUE(Contains(bodies, "C> debug on 0"));
-  EXPECT_TRUE(Contains(bodies, "C> quit"));
+  EXPECT_TRUE(contains(bodies, "C> debug on 0"));
+  EXPECT_TRUE(contains(bodies, "C> quit"));
   bool counted = false;
   for (const std::string& b : bodies) counted |= b.find(" earlier lines not logged") != std::string::npos;
   EXPECT_TRUE(counted);
@@ -165,8 +165,8 @@ TEST(AdapterProcess, WaitsForDoneThenGoesOn) {
   AdapterRun run(s.dir, "");
   run.send("isready");
   ASSERT_FALSE(run.readUntil("readyok", 10000).empty());
-  ASSERT_TRUE(Received(s, "hard"));
-  const auto timed = TimedLines(s.record);
+  ASSERT_TRUE(received(s, "hard"));
+  const auto timed = timedLines(s.record);
   long protover = -1, done = -1, fresh = -1;
   for (const auto& [ms, l] : timed) {
     if (l == "protover 2") protover = ms;
@@ -192,9 +192,9 @@ TEST(AdapterProcess, GreetingWaitsWithoutDone) {
     AdapterRun run(s.dir, "");
     run.send("isready");
     ASSERT_FALSE(run.readUntil("readyok", 70000).empty());
-    ASSERT_TRUE(Received(s, "hard"));
+    ASSERT_TRUE(received(s, "hard"));
     long protover = -1, fresh = -1;
-    for (const auto& [ms, l] : TimedLines(s.record)) {
+    for (const auto& [ms, l] : timedLines(s.record)) {
       if (l == "protover 2") protover = ms;
       if (l == "new") fresh = ms;
     }
@@ -208,8 +208,8 @@ TEST(AdapterProcess, DelaySpacesEngineCommands) {
   AdapterRun run(s.dir, "");
   run.send("isready");
   ASSERT_FALSE(run.readUntil("readyok", 8000).empty());
-  ASSERT_TRUE(Received(s, "hard"));
-  const auto timed = TimedLines(s.record);
+  ASSERT_TRUE(received(s, "hard"));
+  const auto timed = timedLines(s.record);
   ASSERT_GE(timed.size(), 5u);
   // "xboard" and "protover 2" travel in one write; every later line is
   // spaced. Arrival times jitter, so single gaps get some slack and the whole
@@ -224,9 +224,9 @@ TEST(AdapterProcess, DelaySpacesEngineCommands) {
   run.send("position startpos moves e2e4 e7e5 g1f3 b8c6 f1b5 a7a6 b5a4 g8f6 e1g1 f8e7 f1e1 "
            "b7b5 a4b3 d7d6 c2c3 e8g8 h2h3 c6a5 b3c2 c7c5");
   run.send("go movetime 200");
-  ASSERT_TRUE(Received(s, "usermove c7c5"));
+  ASSERT_TRUE(received(s, "usermove c7c5"));
   long first = -1, last = -1;
-  for (const auto& [ms, l] : TimedLines(s.record)) {
+  for (const auto& [ms, l] : timedLines(s.record)) {
     if (l == "usermove e2e4") first = ms;
     if (l == "usermove c7c5") last = ms;
   }
@@ -245,12 +245,12 @@ TEST(AdapterProcess, AnEngineThatIgnoresQuitIsEnded) {
     AdapterRun run(s.dir, "");
     run.send("isready");
     ASSERT_FALSE(run.readUntil("readyok", 5000).empty());
-    const int engine = RecordedPid(s.record);
+    const int engine = recordedPid(s.record);
     ASSERT_GT(engine, 0);
     run.send("quit");
     ASSERT_TRUE(run.waitExit(hard ? 9000 : 11000));
-    EXPECT_FALSE(ProcessRunning(engine));
-    if (ProcessRunning(engine)) KillHard(engine);
+    EXPECT_FALSE(processRunning(engine));
+    if (processRunning(engine)) killHard(engine);
   }
 }
 
@@ -264,7 +264,7 @@ TEST(AdapterProcess, QuitDuringTheSearchOfADeafEngineEndsWithinSeconds) {
     AdapterRun run(s.dir, "");
     run.send("isready");
     ASSERT_FALSE(run.readUntil("readyok", 5000).empty());
-    const int engine = RecordedPid(s.record);
+    const int engine = recordedPid(s.record);
     run.send("position startpos");
     run.send(go);
     ASSERT_FALSE(run.readUntil("info depth 1 score cp 1", 5000).empty());
@@ -280,8 +280,8 @@ TEST(AdapterProcess, QuitDuringTheSearchOfADeafEngineEndsWithinSeconds) {
     run.send("quit");
     ASSERT_TRUE(run.waitExit(9000));
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(3500));
-    EXPECT_TRUE(WaitFor([&] { return !ProcessRunning(engine); }, 1000));
-    if (ProcessRunning(engine)) KillHard(engine);
+    EXPECT_TRUE(waitFor([&] { return !processRunning(engine); }, 1000));
+    if (processRunning(engine)) killHard(engine);
   }
 }
 
@@ -290,10 +290,10 @@ TEST(AdapterProcess, GuiVanishingQuitsTheEngine) {
   AdapterRun run(s.dir, "");
   run.send("isready");
   ASSERT_FALSE(run.readUntil("readyok", 5000).empty());
-  const int engine = RecordedPid(s.record);
+  const int engine = recordedPid(s.record);
   run.closeInput();
   ASSERT_TRUE(run.waitExit(8000));
-  EXPECT_TRUE(WaitFor([&] { return !ProcessRunning(engine); }, 3000));
+  EXPECT_TRUE(waitFor([&] { return !processRunning(engine); }, 3000));
   EXPECT_EQ(s.received().back(), "quit");
 }
 
@@ -302,20 +302,20 @@ TEST(AdapterProcess, ProgramPathWithBlanksAndArguments) {
   // A long folder name with blanks, unquoted in the command line.
   const std::string folder = s.dir + "/my engines/" + std::string(200, 'x');
   std::filesystem::create_directories(folder);
-  std::filesystem::copy_file(FakeEnginePath(), folder + "/fake engine");
+  std::filesystem::copy_file(fakeEnginePath(), folder + "/fake engine");
   std::filesystem::permissions(folder + "/fake engine", std::filesystem::perms::owner_all);
-  WriteFile(s.dir + "/Vornak.eng", "[OPTIONS]\nProgram=" + folder + "/fake engine " + s.script +
+  writeFile(s.dir + "/Vornak.eng", "[OPTIONS]\nProgram=" + folder + "/fake engine " + s.script +
                                        " \"two words\" x\nInitTime=0\nHashOnCommandline=true\n"
                                        "HashCommand=-mem\nHash=64\n");
   AdapterRun run(s.dir, "");
   run.send("isready");
   ASSERT_FALSE(run.readUntil("readyok", 5000).empty());
-  const auto rec = ReadLines(s.record);
-  EXPECT_TRUE(Contains(rec, "cwd " + folder));
-  EXPECT_TRUE(Contains(rec, "arg two words"));
-  EXPECT_TRUE(Contains(rec, "arg x"));
-  EXPECT_TRUE(Contains(rec, "arg -mem"));
-  EXPECT_TRUE(Contains(rec, "arg 64"));
+  const auto rec = readLines(s.record);
+  EXPECT_TRUE(contains(rec, "cwd " + folder));
+  EXPECT_TRUE(contains(rec, "arg two words"));
+  EXPECT_TRUE(contains(rec, "arg x"));
+  EXPECT_TRUE(contains(rec, "arg -mem"));
+  EXPECT_TRUE(contains(rec, "arg 64"));
   run.send("quit");
   EXPECT_TRUE(run.waitExit(8000));
 }
@@ -330,7 +330,7 @@ TEST(AdapterProcess, OptionsBecomeEngineCommands) {
           "Book=book|check|true|off|on\n"
           "Tag=tag|string\n"
           "Depth=depth %i|spin|5|1|20\n");
-  WriteFile(s.dir + "/endgames.txt", "; comment\n\n  egtb on  \nresign 0\n");
+  writeFile(s.dir + "/endgames.txt", "; comment\n\n  egtb on  \nresign 0\n");
   AdapterRun run(s.dir, "");
   run.send("isready");
   ASSERT_FALSE(run.readUntil("readyok", 5000).empty());
@@ -387,7 +387,7 @@ TEST(AdapterProcess, AnnouncesOptionsWithPresetsVisibilityAndExtras) {
 
 TEST(AdapterProcess, DefinitionFileFromArgumentsWithBlanks) {
   EngineFolder s("argfile", FEATURES, "");
-  WriteFile(s.dir + "/my engine.eng", "[engine]\nName=Spaced\n");
+  writeFile(s.dir + "/my engine.eng", "[engine]\nName=Spaced\n");
   {
     AdapterRun run(s.dir, "my engine.eng");
     run.send("uci");
@@ -409,7 +409,7 @@ TEST(AdapterProcess, DefinitionFileFromArgumentsWithBlanks) {
 // like one is reached through its path.
 TEST(AdapterProcess, HelpAndVersionAnswerAtOnce) {
   EngineFolder s("information", FEATURES, "");
-  WriteFile(s.dir + "/--help", "[engine]\nName=Named like an option\n");
+  writeFile(s.dir + "/--help", "[engine]\nName=Named like an option\n");
   {
     AdapterRun run(s.dir, "--version");
     EXPECT_EQ(run.readUntil(adapter::NAME_VERSION, 5000), std::vector<std::string>{adapter::NAME_VERSION});
@@ -439,23 +439,23 @@ TEST(AdapterProcess, PriorityReachesTheEngine) {
   AdapterRun run(s.dir, "", "nice -n 10");
   run.send("isready");
   ASSERT_FALSE(run.readUntil("readyok", 5000).empty());
-  const int engine = RecordedPid(s.record);
-  EXPECT_EQ(NiceOf(run.pid()), 0);  // the adapter runs itself at normal
-  EXPECT_EQ(NiceOf(engine), 10);
+  const int engine = recordedPid(s.record);
+  EXPECT_EQ(niceOf(run.pid()), 0);  // the adapter runs itself at normal
+  EXPECT_EQ(niceOf(engine), 10);
   run.send("setoption name Priority value BelowNormal");
-  EXPECT_TRUE(WaitFor([&] { return NiceOf(engine) == 11; }, 6000));
+  EXPECT_TRUE(waitFor([&] { return niceOf(engine) == 11; }, 6000));
   run.send("quit");
   ASSERT_TRUE(run.waitExit(8000));
-  const auto bodies = Bodies(s.log());
-  EXPECT_TRUE(Contains(bodies, "S- Priority class set to 16384"));
-  EXPECT_TRUE(Contains(bodies, "S- Thread priority set to below normal"));
+  const auto bodies = logBodies(s.log());
+  EXPECT_TRUE(contains(bodies, "S- Priority class set to 16384"));
+  EXPECT_TRUE(contains(bodies, "S- Thread priority set to below normal"));
 }
 
 TEST(AdapterProcess, ThirdPartyEngine) {
   const std::string fairymax = "/usr/games/fairymax";
   if (!std::filesystem::exists(fairymax)) GTEST_SKIP() << "fairymax is not installed";
-  const std::string dir = MakeTempDir("fairymax");
-  WriteFile(dir + "/Vornak.eng", "[OPTIONS]\nProgram=" + fairymax + "\nInitTime=1\n");
+  const std::string dir = makeTempDir("fairymax");
+  writeFile(dir + "/Vornak.eng", "[OPTIONS]\nProgram=" + fairymax + "\nInitTime=1\n");
   AdapterRun run(dir, "");
   run.send("uci");
   const auto reply = run.readUntil("uciok", 5000);
@@ -468,13 +468,13 @@ TEST(AdapterProcess, ThirdPartyEngine) {
   const auto again = run.readUntil("uciok", 5000);
   ASSERT_FALSE(again.empty());
   EXPECT_EQ(again[0], "id name \"Fairy-Max 5.0b\"");
-  const std::vector<int> engines = ChildrenOf(run.pid());
+  const std::vector<int> engines = childrenOf(run.pid());
   ASSERT_EQ(engines.size(), 1u);
   run.send("quit");
   int status = -1;
   ASSERT_TRUE(run.waitExit(8000, &status));
   EXPECT_EQ(status, 0);
-  EXPECT_TRUE(WaitFor([&] { return !ProcessRunning(engines[0]); }, 2000));
+  EXPECT_TRUE(waitFor([&] { return !processRunning(engines[0]); }, 2000));
 }
 
 TEST(AdapterProcess, TerminationSignalQuitsTheEngineInOrder) {
@@ -482,18 +482,18 @@ TEST(AdapterProcess, TerminationSignalQuitsTheEngineInOrder) {
   AdapterRun run(s.dir, "");
   run.send("isready");
   ASSERT_FALSE(run.readUntil("readyok", 5000).empty());
-  const int engine = RecordedPid(s.record);
+  const int engine = recordedPid(s.record);
   ASSERT_EQ(kill(run.pid(), SIGTERM), 0);
   int status = -1;
   ASSERT_TRUE(run.waitExit(8000, &status));
   EXPECT_EQ(status, 0);
-  EXPECT_TRUE(WaitFor([&] { return !ProcessRunning(engine); }, 3000));
-  EXPECT_TRUE(Contains(Bodies(s.log()), "-- Terminated by signal 15"));
-  EXPECT_TRUE(Contains(s.received(), "quit"));
+  EXPECT_TRUE(waitFor([&] { return !processRunning(engine); }, 3000));
+  EXPECT_TRUE(contains(logBodies(s.log()), "-- Terminated by signal 15"));
+  EXPECT_TRUE(contains(s.received(), "quit"));
 }
 
 TEST(AdapterProcess, BuiltInDefaultsAndALogSwitchedOnByTheGui) {
-  const std::string dir = MakeTempDir("defaults");
+  const std::string dir = makeTempDir("defaults");
   AdapterRun run(dir, "");
   run.send("uci");
   const auto reply = run.readUntil("uciok", 5000);
@@ -540,8 +540,8 @@ TEST(AdapterProcess, BuiltInDefaultsAndALogSwitchedOnByTheGui) {
   EXPECT_EQ(status, 0);
 
   // The buffered start of the run reaches the file, stamps in order.
-  const auto log = ReadLines(dir + "/Vornak.log");
-  const auto bodies = Bodies(log);
+  const auto log = readLines(dir + "/Vornak.log");
+  const auto bodies = logBodies(log);
   ASSERT_EQ(bodies.size(), expected.size() + 7);
   EXPECT_EQ(bodies[0], std::string("** Adapter: ") + adapter::NAME_VERSION);
   EXPECT_EQ(bodies[1], "C> uci");

@@ -393,9 +393,9 @@ TEST(BoardNotation, PieceFromLetter) {
 }
 
 TEST(BoardNotation, ReadSan) {
-  const char* const TWO_KNIGHTS = "4k3/8/8/8/8/5N2/8/1N2K3 w - -";
-  const char* const PROMOTE = "3k4/4P3/8/8/8/8/8/4K3 w - -";
-  const char* const EN_PASSANT = "4k3/8/8/3pP3/8/8/8/4K3 w - d6";
+  const char* const twoKnights = "4k3/8/8/8/8/5N2/8/1N2K3 w - -";
+  const char* const promote = "3k4/4P3/8/8/8/8/8/4K3 w - -";
+  const char* const enPassant = "4k3/8/8/3pP3/8/8/8/4K3 w - d6";
   struct Row {
     const char* fen;
     std::string text;
@@ -415,14 +415,14 @@ TEST(BoardNotation, ReadSan) {
       {START_FEN, "Ke2", ""},
       {"rnbqkbnr/ppp1pppp/8/3p4/4P3/8/PPPP1PPP/RNBQKBNR w KQkq -", "exd5", "e4d5"},
       {"rnbqkbnr/ppp1pppp/8/3p4/4P3/8/PPPP1PPP/RNBQKBNR w KQkq -", "ed5", "e4d5"},
-      {PROMOTE, "e8=Q+", "e7e8q"},
-      {PROMOTE, "e8Q", "e7e8q"},
-      {PROMOTE, "e8=q", "e7e8q"},
-      {PROMOTE, "e8=N", "e7e8n"},
-      {PROMOTE, "e7e8q", "e7e8q"},
-      {PROMOTE, "e7e8b", "e7e8b"},
-      {PROMOTE, "e8", ""},
-      {PROMOTE, "e8=K", ""},
+      {promote, "e8=Q+", "e7e8q"},
+      {promote, "e8Q", "e7e8q"},
+      {promote, "e8=q", "e7e8q"},
+      {promote, "e8=N", "e7e8n"},
+      {promote, "e7e8q", "e7e8q"},
+      {promote, "e7e8b", "e7e8b"},
+      {promote, "e8", ""},
+      {promote, "e8=K", ""},
       {CASTLES, "O-O", "e1g1"},
       {CASTLES, "0-0-0", "e1c1"},
       {CASTLES, "o-o+", "e1g1"},
@@ -431,15 +431,15 @@ TEST(BoardNotation, ReadSan) {
       {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq -", "O-O", "e8g8"},
       {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq -", "0-0-0", "e8c8"},
       {"4k3/4r3/8/8/8/8/8/R3K2R w KQ -", "O-O", ""},
-      {EN_PASSANT, "e5xd6 e.p.", "e5d6"},
-      {EN_PASSANT, "exd6ep", "e5d6"},
-      {EN_PASSANT, "exd6", "e5d6"},
-      {TWO_KNIGHTS, "Nd2", ""},  // two knights can go there
-      {TWO_KNIGHTS, "Nbd2", "b1d2"},
-      {TWO_KNIGHTS, "Nfd2", "f3d2"},
-      {TWO_KNIGHTS, "N3d2", "f3d2"},
-      {TWO_KNIGHTS, "N1xd2", "b1d2"},
-      {TWO_KNIGHTS, "Nh4", "f3h4"},
+      {enPassant, "e5xd6 e.p.", "e5d6"},
+      {enPassant, "exd6ep", "e5d6"},
+      {enPassant, "exd6", "e5d6"},
+      {twoKnights, "Nd2", ""},  // two knights can go there
+      {twoKnights, "Nbd2", "b1d2"},
+      {twoKnights, "Nfd2", "f3d2"},
+      {twoKnights, "N3d2", "f3d2"},
+      {twoKnights, "N1xd2", "b1d2"},
+      {twoKnights, "Nh4", "f3h4"},
       // Nothing that names a move.
       {START_FEN, "", ""},
       {START_FEN, "x", ""},
@@ -581,7 +581,7 @@ TEST(BoardSafety, PlayablePositions) {
       {"8/8/8/8/8/8/8/8 w - -", false},
       {"8/8/8/3k4/3K4/8/8/8 w - -", false},  // kings side by side
   };
-  for (const auto& c : cases) EXPECT_EQ(Playable(fromFen(c.fen)), c.playable) << c.fen;
+  for (const auto& c : cases) EXPECT_EQ(playable(fromFen(c.fen)), c.playable) << c.fen;
 }
 
 // Any record played without a check, however unfit for the board, is either

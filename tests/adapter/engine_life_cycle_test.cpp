@@ -18,7 +18,7 @@ using namespace adapter;
 
 namespace {
 
-std::vector<std::pair<long, std::string>> Timed(const std::string& path) {
+std::vector<std::pair<long, std::string>> timed(const std::string& path) {
   std::vector<std::pair<long, std::string>> out;
   std::ifstream f(path);
   std::string l;
@@ -36,33 +36,33 @@ TEST(EngineLifeCycle, QuitWhileThinkingWaitsForTheMove) {
   std::filesystem::create_directories(dir);
   const std::string script = (dir / "script").string();
   std::ofstream(script) << "on protover 2: feature done=1\n";
-  ResetOptions();
+  resetOptions();
   ts.reset();
   opt.Program.set(std::string(FAKE_ENGINE_PATH) + " " + script);
   opt.InitTime = 0;
-  ASSERT_TRUE(StartEngine());
-  ASSERT_TRUE(EngineRunning());
+  ASSERT_TRUE(startEngine());
+  ASSERT_TRUE(engineRunning());
 
   // The engine "moves" 600 ms after "?": quit follows at once, not after 5 s.
   ts.search.state = SEARCH_THINKING;
   std::thread mover([] {
-    SleepMs(600);
+    sleepMs(600);
     ts.search.state = SEARCH_IDLE;
   });
-  QuitEngine();
+  quitEngine();
   mover.join();
-  EXPECT_FALSE(EngineRunning());
-  EngineReader.stop();
+  EXPECT_FALSE(engineRunning());
+  engineReader.stop();
   engineProcess.closeOutput();
 
-  const auto timed = Timed(script + ".rec");
-  ASSERT_GE(timed.size(), 3u);
-  const auto& quit = timed[timed.size() - 1];
-  const auto& stop = timed[timed.size() - 2];
+  const auto lines = timed(script + ".rec");
+  ASSERT_GE(lines.size(), 3u);
+  const auto& quit = lines[lines.size() - 1];
+  const auto& stop = lines[lines.size() - 2];
   EXPECT_EQ(stop.second, "?");
   EXPECT_EQ(quit.second, "quit");
   EXPECT_GE(quit.first - stop.first, 500);
   EXPECT_LE(quit.first - stop.first, 1200);
-  ResetOptions();
+  resetOptions();
   std::filesystem::remove_all(dir);
 }

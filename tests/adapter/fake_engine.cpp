@@ -29,7 +29,7 @@
 
 namespace {
 
-std::string Unescape(const std::string& s) {
+std::string unescape(const std::string& s) {
   std::string out;
   for (size_t i = 0; i < s.size(); ++i) {
     if (s[i] == '\\' && i + 1 < s.size() && s[i + 1] == 'n') {
@@ -43,19 +43,19 @@ std::string Unescape(const std::string& s) {
 }
 
 std::FILE* record = nullptr;
-const auto started = std::chrono::steady_clock::now();
+const auto STARTED = std::chrono::steady_clock::now();
 
-long Elapsed() {
+long elapsed() {
   return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                               std::chrono::steady_clock::now() - started)
+                               std::chrono::steady_clock::now() - STARTED)
                                .count());
 }
 
-void Act(const std::string& action) {
+void act(const std::string& action) {
   if (action.rfind("@sleep ", 0) == 0) {
     std::this_thread::sleep_for(std::chrono::milliseconds(std::atol(action.c_str() + 7)));
   } else if (action == "@crash") {
-    std::fprintf(record, "end crash at %ld\n", Elapsed());
+    std::fprintf(record, "end crash at %ld\n", elapsed());
     std::fflush(record);
     raise(SIGKILL);
   } else if (action == "@closeout") {
@@ -68,11 +68,11 @@ void Act(const std::string& action) {
       std::cout << chunk.substr(0, static_cast<size_t>(std::min<long>(left, static_cast<long>(chunk.size()))));
     std::cout.flush();
   } else if (action.rfind("@exit", 0) == 0) {
-    std::fprintf(record, "end exit at %ld\n", Elapsed());
+    std::fprintf(record, "end exit at %ld\n", elapsed());
     std::fflush(record);
     std::exit(action.size() > 6 ? std::atoi(action.c_str() + 6) : 0);
   } else {
-    std::cout << Unescape(action) << std::endl;
+    std::cout << unescape(action) << std::endl;
   }
 }
 
@@ -106,18 +106,18 @@ int main(int argc, char** argv) {
       if (colon != std::string::npos) on.emplace(line.substr(3, colon - 3), line.substr(colon + 2));
     }
   }
-  for (const auto& a : startActions) Act(a);
+  for (const auto& a : startActions) act(a);
   while (std::getline(std::cin, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    std::fprintf(record, "%ld %s\n", Elapsed(), line.c_str());
+    std::fprintf(record, "%ld %s\n", elapsed(), line.c_str());
     auto range = on.equal_range(line);
-    for (auto it = range.first; it != range.second; ++it) Act(it->second);
+    for (auto it = range.first; it != range.second; ++it) act(it->second);
     if (line == "quit" && !ignoreQuit) {
-      std::fprintf(record, "end exit at %ld\n", Elapsed());
+      std::fprintf(record, "end exit at %ld\n", elapsed());
       return 0;
     }
   }
-  std::fprintf(record, "end eof at %ld\n", Elapsed());
+  std::fprintf(record, "end eof at %ld\n", elapsed());
   // An engine that ignores "quit" does not notice its input closing either.
   while (ignoreQuit) std::this_thread::sleep_for(std::chrono::seconds(1));
   return 0;

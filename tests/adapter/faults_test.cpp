@@ -16,30 +16,30 @@ namespace {
 namespace fs = std::filesystem;
 
 // Starts the engine and returns its pid.
-int StartEngine(AdapterRun& run, const EngineFolder& f) {
+int startEngine(AdapterRun& run, const EngineFolder& f) {
   run.send("isready");
   EXPECT_EQ(run.readUntil("readyok", 10000).back(), "readyok");
-  return RecordedPid(f.record);
+  return recordedPid(f.record);
 }
 
-void ExpectEndsWell(AdapterRun& run, const EngineFolder& f, int engine, const std::string& reason,
+void expectEndsWell(AdapterRun& run, const EngineFolder& f, int engine, const std::string& reason,
                     int expectedStatus = 0) {
   int status = -1;
   ASSERT_TRUE(run.waitExit(10000, &status));
   EXPECT_EQ(status, expectedStatus);
-  EXPECT_TRUE(WaitFor([&] { return !ProcessRunning(engine); }, 3000)) << "the engine still runs";
-  const auto bodies = Bodies(f.log());
-  EXPECT_TRUE(Contains(bodies, reason)) << (bodies.empty() ? "no log" : bodies.back());
+  EXPECT_TRUE(waitFor([&] { return !processRunning(engine); }, 3000)) << "the engine still runs";
+  const auto bodies = logBodies(f.log());
+  EXPECT_TRUE(contains(bodies, reason)) << (bodies.empty() ? "no log" : bodies.back());
 }
 
-const char* GO = "go wtime 10000 btime 10000";
+constexpr const char* GO = "go wtime 10000 btime 10000";
 
 TEST(Faults, EngineDiesOrClosesItsOutputMidSearch) {
   for (const char* action : {"@crash", "@closeout"}) {
     SCOPED_TRACE(action);
     EngineFolder f("engine-ends", std::string(FEATURES) + "on go: " + action + "\n", "Logfile=true\n");
     AdapterRun run(f.dir, "");
-    const int engine = StartEngine(run, f);
+    const int engine = startEngine(run, f);
     run.send("position startpos");
     run.send(GO);
     // What the GUI got before the engine went away arrives whole.
@@ -49,7 +49,7 @@ TEST(Faults, EngineDiesOrClosesItsOutputMidSearch) {
     // The GUI hears that its engine is gone, and the exit status says so.
     ASSERT_TRUE(run.readLine(line, 5000));
     EXPECT_EQ(line, "info string The engine ended unexpectedly; Vornak ends with it.");
-    ExpectEndsWell(run, f, engine, "-- Server closed connection. Code: 109", 1);
+    expectEndsWell(run, f, engine, "-- Server closed connection. Code: 109", 1);
     // An engine that only closed its output still reads: it is told to quit.
     if (std::string(action) == "@closeout") {
       EXPECT_EQ(f.received().back(), "quit");
@@ -61,51 +61,51 @@ TEST(Faults, EngineLineOfMegabytesWithoutALineEnd) {
   EngineFolder f("engine-flood",
                  std::string(FEATURES) + "on go: @flood 5000000\non go: \non go: move e2e4\n", "Logfile=true\n");
   AdapterRun run(f.dir, "");
-  const int engine = StartEngine(run, f);
+  const int engine = startEngine(run, f);
   run.send("position startpos");
   run.send(GO);
   EXPECT_EQ(run.readUntil("bestmove e2e4", 20000).back(), "bestmove e2e4");
   run.send("isready");
   EXPECT_EQ(run.readUntil("readyok", 5000).back(), "readyok");
   run.send("quit");
-  ExpectEndsWell(run, f, engine, "-- Server closed connection. Code: 109");
+  expectEndsWell(run, f, engine, "-- Server closed connection. Code: 109");
 }
 
 TEST(Faults, GuiVanishesMidSearch) {
   EngineFolder f("gui-vanishes", std::string(FEATURES) + "on ?: move e2e4\n", "Logfile=true\n");
   AdapterRun run(f.dir, "");
-  const int engine = StartEngine(run, f);
+  const int engine = startEngine(run, f);
   run.send("position startpos");
   run.send(GO);
-  ASSERT_TRUE(Received(f, "go"));
+  ASSERT_TRUE(received(f, "go"));
   run.closeInput();
-  ExpectEndsWell(run, f, engine, "-- Client closed connection. Code: 109");
+  expectEndsWell(run, f, engine, "-- Client closed connection. Code: 109");
   const auto got = f.received();
-  EXPECT_TRUE(Contains(got, "?"));
+  EXPECT_TRUE(contains(got, "?"));
   EXPECT_EQ(got.back(), "quit");
 }
 
 TEST(Faults, GuiFloodLosesNoLine) {
   EngineFolder f("gui-flood", FEATURES, "");
   AdapterRun run(f.dir, "");
-  const int engine = StartEngine(run, f);
+  const int engine = startEngine(run, f);
   // A line of megabytes first, then thousands of commands written at once.
   run.send(std::string(3 << 20, 'x'));
   std::string burst;
-  constexpr int N = 5000;
-  for (int i = 0; i < N; ++i) burst += "position startpos moves e2e4 e7e5\nisready\n";
+  constexpr int n = 5000;
+  for (int i = 0; i < n; ++i) burst += "position startpos moves e2e4 e7e5\nisready\n";
   burst.pop_back();
   run.send(burst);
   int ready = 0;
   std::string line;
-  while (ready < N && run.readLine(line, 10000))
+  while (ready < n && run.readLine(line, 10000))
     if (line == "readyok") ++ready;
-  EXPECT_EQ(ready, N);
+  EXPECT_EQ(ready, n);
   run.send("quit");
   int status = -1;
   ASSERT_TRUE(run.waitExit(10000, &status));
   EXPECT_EQ(status, 0);
-  EXPECT_TRUE(WaitFor([&] { return !ProcessRunning(engine); }, 3000));
+  EXPECT_TRUE(waitFor([&] { return !processRunning(engine); }, 3000));
 }
 
 // Garbage, a huge file or no file at all: the adapter starts with what it
@@ -122,8 +122,8 @@ TEST(Faults, BrokenDefinitionFiles) {
   } cases[] = {{"garbage", garbage}, {"huge", huge}, {"missing", ""}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.tag);
-    const std::string dir = MakeTempDir(c.tag);
-    if (!c.text.empty()) WriteFile(dir + "/broken.eng", c.text);
+    const std::string dir = makeTempDir(c.tag);
+    if (!c.text.empty()) writeFile(dir + "/broken.eng", c.text);
     AdapterRun run(dir, "broken.eng");
     run.send("uci");
     // 16 MB of options: slow under ThreadSanitizer on a busy machine.
@@ -150,7 +150,7 @@ TEST(Faults, LogThatCannotBeWritten) {
     AdapterRun run(f.dir, "");
     run.send("uci");
     EXPECT_EQ(run.readUntil("uciok", 5000).back(), "uciok");
-    const int engine = StartEngine(run, f);
+    const int engine = startEngine(run, f);
     run.send("position startpos");
     run.send(GO);
     EXPECT_EQ(run.readUntil("bestmove e2e4", 5000).back(), "bestmove e2e4");
@@ -158,7 +158,7 @@ TEST(Faults, LogThatCannotBeWritten) {
     int status = -1;
     ASSERT_TRUE(run.waitExit(10000, &status));
     EXPECT_EQ(status, 0);
-    EXPECT_TRUE(WaitFor([&] { return !ProcessRunning(engine); }, 3000));
+    EXPECT_TRUE(waitFor([&] { return !processRunning(engine); }, 3000));
   }
 }
 

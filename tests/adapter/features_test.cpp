@@ -8,7 +8,7 @@ using namespace adapter;
 
 namespace {
 
-std::vector<std::string> Names(const std::string& line) {
+std::vector<std::string> names(const std::string& line) {
   std::vector<std::string> out;
   for (const auto& p : parseFeatureLine(line)) out.push_back(p.name + "=" + p.value);
   return out;
@@ -28,12 +28,12 @@ TEST(Features, ParsingQuotedAndPlainPairs) {
       {"feature stray done=1", {"done=1"}},
       {"feature", {}},
   };
-  for (const auto& [line, expected] : rows) EXPECT_EQ(Names(line), expected) << line;
+  for (const auto& [line, expected] : rows) EXPECT_EQ(names(line), expected) << line;
 }
 
 TEST(Features, FlagsOptionsAndName) {
   ts.reset();
-  ResetOptions();
+  resetOptions();
   opt.Edit = EDIT_CB;
   handleFeatureLine("feature setboard=0 san=1 colors=0 time=0 usermove=1 analyze=0 done=0 "
                     "myname=\"My Engine\" variants=\"normal\" ping=1");
@@ -50,5 +50,5 @@ TEST(Features, FlagsOptionsAndName) {
   EXPECT_TRUE(ts.features.san);  // a value other than 0 or 1 changes nothing
   EXPECT_FALSE(ts.features.waitForDone);
   ts.reset();
-  ResetOptions();
+  resetOptions();
 }

@@ -23,8 +23,8 @@ TEST(FormulaCalculator, Expressions) {
       {"HASH=8;7 #", 7},
       {"HASH=8;*5", 0},
   };
-  for (const auto& [text, value] : rows) EXPECT_DOUBLE_EQ(FormulaCalculator(text), value) << text;
+  for (const auto& [text, value] : rows) EXPECT_DOUBLE_EQ(formulaCalculator(text), value) << text;
   // Deep nesting is cut off, not followed down the stack.
-  EXPECT_TRUE(std::isfinite(FormulaCalculator(std::string(100000, '(') + "1")));
-  EXPECT_TRUE(std::isfinite(FormulaCalculator(std::string(100000, '-') + "1")));
+  EXPECT_TRUE(std::isfinite(formulaCalculator(std::string(100000, '(') + "1")));
+  EXPECT_TRUE(std::isfinite(formulaCalculator(std::string(100000, '-') + "1")));
 }

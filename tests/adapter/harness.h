@@ -11,24 +11,24 @@
 namespace testing_support {
 
 // A folder for one test, removed at exit when every test passed and kept for a look otherwise.
-std::string MakeTempDir(const std::string& tag);
-std::vector<std::string> ReadLines(const std::string& path);
+std::string makeTempDir(const std::string& tag);
+std::vector<std::string> readLines(const std::string& path);
 
 // Lines of a fake-engine record without their time stamps.
-std::vector<std::string> ReceivedLines(const std::string& recordPath);
+std::vector<std::string> receivedLines(const std::string& recordPath);
 // (ms, line) pairs of a fake-engine record.
-std::vector<std::pair<long, std::string>> TimedLines(const std::string& recordPath);
-int RecordedPid(const std::string& recordPath);
+std::vector<std::pair<long, std::string>> timedLines(const std::string& recordPath);
+int recordedPid(const std::string& recordPath);
 
 // Polls until the predicate holds or the time is up.
 template <typename F>
-bool WaitFor(F pred, int timeoutMs);
+bool waitFor(F pred, int timeoutMs);
 
-bool ProcessRunning(int pid);
+bool processRunning(int pid);
 // Processes started by any thread of pid.
-std::vector<int> ChildrenOf(int pid);
-int NiceOf(int pid);
-void KillHard(int pid);
+std::vector<int> childrenOf(int pid);
+int niceOf(int pid);
+void killHard(int pid);
 
 // The real Vornak in dir over real pipes, its standard error kept in dir/adapter.stderr; a
 // sanitizer report found there at the end fails the test that ran it.
@@ -46,8 +46,8 @@ class AdapterRun : public ChildProcess {
   std::string dir_;
 };
 
-std::string VornakPath();
-std::string FakeEnginePath();
+std::string vornakPath();
+std::string fakeEnginePath();
 
 // A folder with a definition file whose engine is the scripted one.
 struct EngineFolder {
@@ -57,20 +57,20 @@ struct EngineFolder {
 
   EngineFolder(const std::string& tag, const std::string& scriptText, const std::string& options,
                const std::string& rest = "");
-  std::vector<std::string> received() const { return ReceivedLines(record); }
-  std::vector<std::string> log() const { return ReadLines(dir + "/Vornak.log"); }
+  std::vector<std::string> received() const { return receivedLines(record); }
+  std::vector<std::string> log() const { return readLines(dir + "/Vornak.log"); }
 };
 
 // A feature line that completes the engine's start at once.
-inline const char* FEATURES = "on protover 2: feature myname=\"Fake Engine\" usermove=1 done=1\n";
+inline constexpr const char* FEATURES = "on protover 2: feature myname=\"Fake Engine\" usermove=1 done=1\n";
 
-bool Contains(const std::vector<std::string>& v, const std::string& s);
+bool contains(const std::vector<std::string>& v, const std::string& s);
 
 // The engine may still be reading what the adapter wrote before its reply.
-bool Received(const EngineFolder& f, const std::string& line);
+bool received(const EngineFolder& f, const std::string& line);
 
 // Log lines without their time-stamp header.
-std::vector<std::string> Bodies(const std::vector<std::string>& log);
+std::vector<std::string> logBodies(const std::vector<std::string>& log);
 
 }  // namespace testing_support
 

@@ -5,7 +5,7 @@
 namespace testing_support {
 
 template <typename F>
-bool WaitFor(F pred, int timeoutMs) {
+bool waitFor(F pred, int timeoutMs) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   for (;;) {
     if (pred()) return true;

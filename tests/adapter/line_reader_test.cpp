@@ -61,7 +61,7 @@ TEST(LineReader, LinesCarriageReturnsAndEndCodes) {
   // Larger than the pipe: the running reader drains it as we write.
   p.write("eady\r\n\nlong " + std::string(3 << 20, 'x') + "\nunterminated");
   p.closeWrite();
-  ASSERT_TRUE(WaitEnded(reader.thread(), 3000));
+  ASSERT_TRUE(waitEnded(reader.thread(), 3000));
   EXPECT_EQ(reader.exitCode(), 109);
   const auto lines = got.get();
   ASSERT_EQ(lines.size(), 4u);
@@ -80,7 +80,7 @@ TEST(LineReader, CallbackStopAndRequestedStop) {
     reader.setCallback([](const std::string& l, void*) { return l != "bye"; });
     ASSERT_TRUE(reader.start(0));
     p.write("a\nbye\nnever\n");
-    ASSERT_TRUE(WaitEnded(reader.thread(), 3000));
+    ASSERT_TRUE(waitEnded(reader.thread(), 3000));
     EXPECT_EQ(reader.exitCode(), LineReader::EXIT_CALLBACK);
     reader.stop();
   }
@@ -89,7 +89,7 @@ TEST(LineReader, CallbackStopAndRequestedStop) {
     LineReader reader;
     reader.setInput(p.r);
     ASSERT_TRUE(reader.start(0));
-    SleepMs(50);
+    sleepMs(50);
     const auto t0 = std::chrono::steady_clock::now();
     reader.stop();
     EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(1000));

@@ -19,12 +19,12 @@ namespace {
 class OptionsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetOptions();
+    resetOptions();
     dir_ = std::filesystem::temp_directory_path() / ("vornak-options-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir_);
   }
   void TearDown() override {
-    ResetOptions();
+    resetOptions();
     std::filesystem::remove_all(dir_);
   }
   std::string file(const std::string& name, const std::string& text) {
@@ -38,24 +38,24 @@ class OptionsTest : public ::testing::Test {
 }  // namespace
 
 TEST_F(OptionsTest, AdapterOptionsAreStoredByCaseInsensitiveName) {
-  ApplyOption("setoption name hash value 16");
+  applyOption("setoption name hash value 16");
   EXPECT_EQ(opt.Hash, 16);
-  ApplyOption("setoption name Program value /opt/my engine -x");
+  applyOption("setoption name Program value /opt/my engine -x");
   EXPECT_EQ(opt.Program.get(), "/opt/my engine -x");
-  ApplyOption("setoption name Program value");
+  applyOption("setoption name Program value");
   EXPECT_EQ(opt.Program.get(), "/opt/my engine -x");
-  ApplyOption("setoption name PROGRAM value <empty>");
+  applyOption("setoption name PROGRAM value <empty>");
   EXPECT_EQ(opt.Program.get(), "");
-  ApplyOption("setoption name HashCommand value memory");
+  applyOption("setoption name HashCommand value memory");
   EXPECT_EQ(opt.HashCommand.get(), "memory %i");
-  ApplyOption("setoption name HashCommand value hash=%i mb");
+  applyOption("setoption name HashCommand value hash=%i mb");
   EXPECT_EQ(opt.HashCommand.get(), "hash=%i mb");
-  ApplyOption("setoption name InitString value new\\nforce");
+  applyOption("setoption name InitString value new\\nforce");
   EXPECT_EQ(opt.InitString.get(), "new\nforce");
-  ApplyOption("setoption name HashFormula value hash*2");
+  applyOption("setoption name HashFormula value hash*2");
   EXPECT_EQ(opt.HashFormula.get(), "HASH*2");
   opt.Hash = 5;
-  EXPECT_EQ(HashValue(), 10);
+  EXPECT_EQ(hashValue(), 10);
 
   const std::tuple<const char*, const char*, std::atomic<int>*, int> enums[] = {
       {"Edit", "edit", &opt.Edit, 1},           {"Edit", "cb-edit", &opt.Edit, 2},
@@ -67,14 +67,14 @@ TEST_F(OptionsTest, AdapterOptionsAreStoredByCaseInsensitiveName) {
       {"InitTime", "abc", &opt.InitTime, 0},    {"SlowDown", "3", &opt.SlowDown, 3},
   };
   for (const auto& [name, value, field, expected] : enums) {
-    ApplyOption(std::string("setoption name ") + name + " value " + value);
+    applyOption(std::string("setoption name ") + name + " value " + value);
     EXPECT_EQ(field->load(), expected) << name << " " << value;
   }
-  ApplyOption("setoption name Ponder value off");
+  applyOption("setoption name Ponder value off");
   EXPECT_FALSE(opt.Ponder);
-  ApplyOption("setoption name terminatehard value ON");
+  applyOption("setoption name terminatehard value ON");
   EXPECT_TRUE(opt.TERMINATEHARD);
-  EXPECT_TRUE(PendingEngineCommands.empty());
+  EXPECT_TRUE(pendingEngineCommands.empty());
 }
 
 TEST_F(OptionsTest, DefinitionFileSectionsExtrasAndPendingCommands) {
@@ -107,8 +107,8 @@ TEST_F(OptionsTest, DefinitionFileSectionsExtrasAndPendingCommands) {
                                 "Visible=Hash, Extras,,\n"
                                 "[Unknown]\n"
                                 "Delay=999\n");
-  ASSERT_TRUE(ReadDefinitionFile(path));
-  EXPECT_FALSE(ReadDefinitionFile((dir_ / "missing.eng").string()));
+  ASSERT_TRUE(readDefinitionFile(path));
+  EXPECT_FALSE(readDefinitionFile((dir_ / "missing.eng").string()));
   EXPECT_EQ(opt.Name.get(), "Test Engine");
   EXPECT_EQ(opt.Author.get(), "Someone");
   EXPECT_EQ(opt.Program.get(), EMPTY_TEXT);
@@ -121,11 +121,11 @@ TEST_F(OptionsTest, DefinitionFileSectionsExtrasAndPendingCommands) {
   EXPECT_EQ(extraOptions[2].kind, OPTION_BUTTON);
   EXPECT_EQ(extraOptions[3].fieldB, "yes");
   EXPECT_EQ(extraOptions[4].defaultValue, EMPTY_TEXT);
-  EXPECT_EQ(PendingEngineCommands,
+  EXPECT_EQ(pendingEngineCommands,
             (std::vector<std::string>{"threads 3", "style Solid", "own no"}));
   EXPECT_TRUE(visibleList.filtering);
   EXPECT_EQ(visibleList.names, (std::vector<std::string>{"Hash", "Extras"}));
-  EXPECT_EQ(OptionLines(),
+  EXPECT_EQ(optionLines(),
             (std::vector<std::string>{
                 "option name Threads type spin default 1 min 1 max 8",
                 "option name Style type combo default Normal var Solid var Normal var Risky",
@@ -137,10 +137,10 @@ TEST_F(OptionsTest, DefinitionFileSectionsExtrasAndPendingCommands) {
 }
 
 TEST_F(OptionsTest, EngineOptionsBecomeCommands) {
-  ASSERT_TRUE(DeclareExtraOption("Level", "level|combo|2|1|2|3"));
-  ASSERT_TRUE(DeclareExtraOption("Style", "style %s now|combo|A|A|B"));
-  ASSERT_TRUE(DeclareExtraOption("Setup", "<readfile>|combo|none|nothere|pre"));
-  ASSERT_TRUE(DeclareExtraOption("Text", "say|string|hi"));
+  ASSERT_TRUE(declareExtraOption("Level", "level|combo|2|1|2|3"));
+  ASSERT_TRUE(declareExtraOption("Style", "style %s now|combo|A|A|B"));
+  ASSERT_TRUE(declareExtraOption("Setup", "<readfile>|combo|none|nothere|pre"));
+  ASSERT_TRUE(declareExtraOption("Text", "say|string|hi"));
   file("pre.txt", "; skipped\n\n  first  \nsecond");
   const std::string cwd = std::filesystem::current_path().string();
   std::filesystem::current_path(dir_);
@@ -149,15 +149,15 @@ TEST_F(OptionsTest, EngineOptionsBecomeCommands) {
                         "setoption name Setup value nothere", "setoption name Text value",
                         "setoption name Text", "setoption name level value 1",
                         "setoption name Help value x"}) {
-    ApplyOption(l);
+    applyOption(l);
   }
   std::filesystem::current_path(cwd);
-  EXPECT_EQ(PendingEngineCommands,
+  EXPECT_EQ(pendingEngineCommands,
             (std::vector<std::string>{"level 2", "style B now", "first", "second", "say "}));
 }
 
 TEST_F(OptionsTest, DefaultAnnouncement) {
-  const auto lines = OptionLines();
+  const auto lines = optionLines();
   ASSERT_EQ(lines.size(), 27u);
   EXPECT_EQ(lines[0], "option name Program type string default <empty>");
   EXPECT_EQ(lines[4], "option name HashFormula type string default ");
@@ -165,6 +165,6 @@ TEST_F(OptionsTest, DefaultAnnouncement) {
   EXPECT_EQ(lines[26], "option name Help type button");
   opt.Hash = 64;
   opt.InitString.set("a\nb");
-  EXPECT_EQ(OptionLines()[2], "option name Hash type spin default 64 min 0 max 256");
-  EXPECT_EQ(OptionLines()[1], "option name InitString type string default a\nb");
+  EXPECT_EQ(optionLines()[2], "option name Hash type spin default 64 min 0 max 256");
+  EXPECT_EQ(optionLines()[1], "option name InitString type string default a\nb");
 }

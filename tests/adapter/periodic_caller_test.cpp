@@ -12,7 +12,7 @@ TEST(PeriodicCaller, CallsAtItsIntervalAndStopsWithinBound) {
   std::atomic<int> calls{0};
   PeriodicCaller ticker([&] { ++calls; });
   ASSERT_TRUE(ticker.start(100, 0));
-  SleepMs(550);
+  sleepMs(550);
   const auto t0 = std::chrono::steady_clock::now();
   ticker.stop();
   EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(400));

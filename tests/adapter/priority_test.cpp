@@ -13,18 +13,18 @@ TEST(Priority, MappingRoundTrips) {
   const std::uint32_t classes[] = {IDLE_PRIORITY_CLASS, BELOW_NORMAL_PRIORITY_CLASS, NORMAL_PRIORITY_CLASS,
                                    ABOVE_NORMAL_PRIORITY_CLASS, HIGH_PRIORITY_CLASS, REALTIME_PRIORITY_CLASS};
   for (std::uint32_t c : classes) {
-    EXPECT_EQ(ClassForNice(NiceForClass(c)), c) << c;
+    EXPECT_EQ(classForNice(niceForClass(c)), c) << c;
     for (int p : {-2, -1, 0, 1, 2}) {
-      const int nice = NiceForClass(c) + OffsetForThreadPriority(p);
+      const int nice = niceForClass(c) + offsetForThreadPriority(p);
       if (nice < -20 || nice > 19) continue;
-      EXPECT_EQ(ClassForNice(nice), c) << c << " " << p;
-      EXPECT_EQ(ThreadPriorityForOffset(nice - NiceForClass(ClassForNice(nice))), p) << c << " " << p;
+      EXPECT_EQ(classForNice(nice), c) << c << " " << p;
+      EXPECT_EQ(threadPriorityForOffset(nice - niceForClass(classForNice(nice))), p) << c << " " << p;
     }
   }
-  EXPECT_EQ(PriorityClassName(16384), "16384\n");
-  EXPECT_EQ(PriorityClassName(64), "idle\n");
-  EXPECT_EQ(ThreadPriorityName(-1), "below normal\n");
-  EXPECT_EQ(ThreadPriorityName(7), "7\n");
+  EXPECT_EQ(priorityClassName(16384), "16384\n");
+  EXPECT_EQ(priorityClassName(64), "idle\n");
+  EXPECT_EQ(threadPriorityName(-1), "below normal\n");
+  EXPECT_EQ(threadPriorityName(7), "7\n");
 }
 
 TEST(Priority, SetThenReadOnARealThread) {
@@ -32,17 +32,17 @@ TEST(Priority, SetThenReadOnARealThread) {
   std::atomic<int> tid{0};
   std::atomic<bool> done{false};
   OsThread t;
-  ASSERT_TRUE(t.Start([&] {
-    tid = CurrentThreadId();
-    while (!done) SleepMs(5);
+  ASSERT_TRUE(t.start([&] {
+    tid = currentThreadId();
+    while (!done) sleepMs(5);
   }));
-  while (tid == 0) SleepMs(1);
-  const int before = ThreadNice(tid);
+  while (tid == 0) sleepMs(1);
+  const int before = threadNice(tid);
   if (before <= 4) {
-    ASSERT_TRUE(SetThreadPriority(tid, -2));
-    EXPECT_EQ(GetThreadPriority(tid), -2);
-    ASSERT_TRUE(SetProcessPriorityClass(getpid(), GetProcessPriorityClass(0)));
+    ASSERT_TRUE(setThreadPriorityOf(tid, -2));
+    EXPECT_EQ(threadPriorityOf(tid), -2);
+    ASSERT_TRUE(setProcessPriorityClassOf(getpid(), processPriorityClassOf(0)));
   }
   done = true;
-  t.Join(1000);
+  t.join(1000);
 }

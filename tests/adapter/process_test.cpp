@@ -18,30 +18,30 @@ TEST(Process, LocatesProgramsWithBlanksAndSplitsArguments) {
   std::ofstream(dir / "winlike.exe") << "";
   const std::string base = dir.string();
 
-  ProgramLocation loc = LocateProgram(base + "/my folder/eng prog -x \"a b\"");
+  ProgramLocation loc = locateProgram(base + "/my folder/eng prog -x \"a b\"");
   EXPECT_EQ(loc.program, base + "/my folder/eng prog");
   EXPECT_EQ(loc.directory, base + "/my folder/");
-  EXPECT_EQ(SplitArguments(loc.arguments), (std::vector<std::string>{"-x", "a b"}));
+  EXPECT_EQ(splitArguments(loc.arguments), (std::vector<std::string>{"-x", "a b"}));
 
-  loc = LocateProgram(base + "/winlike arg");
+  loc = locateProgram(base + "/winlike arg");
   EXPECT_EQ(loc.program, base + "/winlike.exe");
   EXPECT_EQ(loc.arguments, " arg");
 
-  EXPECT_TRUE(LocateProgram(base + "/nothing here").program.empty());
-  EXPECT_TRUE(LocateProgram(base).program.empty());  // a folder is not a program
-  EXPECT_EQ(SplitArguments(R"(  one "two  three" fo\"ur "" )"),
+  EXPECT_TRUE(locateProgram(base + "/nothing here").program.empty());
+  EXPECT_TRUE(locateProgram(base).program.empty());  // a folder is not a program
+  EXPECT_EQ(splitArguments(R"(  one "two  three" fo\"ur "" )"),
             (std::vector<std::string>{"one", "two  three", "fo\"ur", ""}));
   std::filesystem::remove_all(dir);
 }
 
 TEST(Process, StartFailuresLeaveNothingBehind) {
   ChildProcess child;
-  EXPECT_FALSE(SpawnProcess("/nonexistent/engine -x", 0, &child));
+  EXPECT_FALSE(spawnProcess("/nonexistent/engine -x", 0, &child));
   EXPECT_EQ(child.pid, 0);
-  EXPECT_FALSE(SpawnProcess("", 0, &child));
+  EXPECT_FALSE(spawnProcess("", 0, &child));
   const auto notExec = std::filesystem::temp_directory_path() / ("vornak-noexec-" + std::to_string(getpid()));
   std::ofstream(notExec) << "data";
-  EXPECT_FALSE(SpawnProcess(notExec.string(), 0, &child));
+  EXPECT_FALSE(spawnProcess(notExec.string(), 0, &child));
   std::filesystem::remove(notExec);
   // No child remains to be reaped.
   EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
@@ -49,26 +49,26 @@ TEST(Process, StartFailuresLeaveNothingBehind) {
 
 TEST(Process, PipesBothWaysAndWaiting) {
   ChildProcess child;
-  ASSERT_TRUE(SpawnProcess("/bin/cat", 0, &child));
-  ASSERT_TRUE(WriteAll(child.inputFd, "hello\n"));
+  ASSERT_TRUE(spawnProcess("/bin/cat", 0, &child));
+  ASSERT_TRUE(writeAll(child.inputFd, "hello\n"));
   char buf[16] = {};
   ReadResult r;
-  for (int i = 0; i < 100 && r.bytes == 0; ++i) r = ReadSome(child.outputFd, buf, sizeof buf, 50);
+  for (int i = 0; i < 100 && r.bytes == 0; ++i) r = readSome(child.outputFd, buf, sizeof buf, 50);
   EXPECT_EQ(std::string(buf, static_cast<size_t>(r.bytes)), "hello\n");
-  EXPECT_FALSE(WaitProcess(child.pid, 100));
-  CloseStream(child.inputFd);
-  EXPECT_TRUE(WaitProcess(child.pid, 3000));
-  r = ReadSome(child.outputFd, buf, sizeof buf, 1000);
+  EXPECT_FALSE(waitProcess(child.pid, 100));
+  closeStream(child.inputFd);
+  EXPECT_TRUE(waitProcess(child.pid, 3000));
+  r = readSome(child.outputFd, buf, sizeof buf, 1000);
   EXPECT_EQ(r.endCode, END_BROKEN_PIPE);
-  EXPECT_FALSE(WriteAll(-1, "x"));
-  CloseStream(child.outputFd);
+  EXPECT_FALSE(writeAll(-1, "x"));
+  closeStream(child.outputFd);
 
-  ASSERT_TRUE(SpawnProcess("/bin/sleep 30", 0, &child));
-  EXPECT_FALSE(WaitProcess(child.pid, 50));
-  KillProcess(child.pid);
-  EXPECT_FALSE(ProcessAlive(child.pid));
-  CloseStream(child.inputFd);
-  CloseStream(child.outputFd);
+  ASSERT_TRUE(spawnProcess("/bin/sleep 30", 0, &child));
+  EXPECT_FALSE(waitProcess(child.pid, 50));
+  killProcess(child.pid);
+  EXPECT_FALSE(processAlive(child.pid));
+  closeStream(child.inputFd);
+  closeStream(child.outputFd);
 }
 
 // A wrapper such as script(1) runs the engine in a session of its own, where
@@ -76,11 +76,11 @@ TEST(Process, PipesBothWaysAndWaiting) {
 // end the engine.
 TEST(Process, KillEndsDescendantsInSessionsOfTheirOwn) {
   ChildProcess child;
-  ASSERT_TRUE(SpawnProcess("/bin/sh -c \"setsid sleep 60 & echo $!; wait\"", 0, &child));
+  ASSERT_TRUE(spawnProcess("/bin/sh -c \"setsid sleep 60 & echo $!; wait\"", 0, &child));
   std::string out;
   char buf[32];
   for (int i = 0; i < 100 && out.find('\n') == std::string::npos; ++i) {
-    const ReadResult r = ReadSome(child.outputFd, buf, sizeof buf, 50);
+    const ReadResult r = readSome(child.outputFd, buf, sizeof buf, 50);
     if (r.bytes > 0) out.append(buf, static_cast<size_t>(r.bytes));
   }
   const int engine = std::atoi(out.c_str());
@@ -88,7 +88,7 @@ TEST(Process, KillEndsDescendantsInSessionsOfTheirOwn) {
   // setsid has run once the sleep has a session of its own.
   for (int i = 0; i < 100 && getsid(engine) != engine; ++i) usleep(10000);
   ASSERT_EQ(getsid(engine), engine);
-  KillProcess(child.pid);
+  killProcess(child.pid);
   // The sleep is not our child: whoever adopted it reaps it, or leaves a zombie.
   auto gone = [engine] {
     std::ifstream in("/proc/" + std::to_string(engine) + "/stat");
@@ -99,6 +99,6 @@ TEST(Process, KillEndsDescendantsInSessionsOfTheirOwn) {
   };
   for (int i = 0; i < 300 && !gone(); ++i) usleep(10000);
   EXPECT_TRUE(gone());
-  CloseStream(child.inputFd);
-  CloseStream(child.outputFd);
+  closeStream(child.inputFd);
+  closeStream(child.outputFd);
 }

@@ -14,9 +14,9 @@ using namespace testing_support;
 
 namespace {
 
-const char* FAIRYMAX = "/usr/games/fairymax";
+constexpr const char* FAIRYMAX = "/usr/games/fairymax";
 
-bool Legal(const adapter::Board& b, const std::string& text, adapter::MoveRecord* out) {
+bool isLegalMove(const adapter::Board& b, const std::string& text, adapter::MoveRecord* out) {
   adapter::MoveRecord m;
   if (!adapter::readCoordinateMove(b, text, m)) return false;
   adapter::MoveList legal;
@@ -35,7 +35,7 @@ struct Best {
 };
 
 // Reads up to the bestmove line; fails the test on a hang or a second one.
-Best ReadBest(AdapterRun& run) {
+Best readBest(AdapterRun& run) {
   std::string line;
   while (run.readLine(line, 20000)) {
     if (line.rfind("bestmove", 0) != 0) continue;
@@ -51,9 +51,9 @@ Best ReadBest(AdapterRun& run) {
 
 // Plays one game of the engine against itself; with `ponder`, the GUI
 // ponders on the predicted reply and answers with ponderhit or stop.
-void PlayGame(bool ponder, int maxPlies) {
-  const std::string dir = MakeTempDir(ponder ? "fairymax-ponder" : "fairymax-plain");
-  WriteFile(dir + "/Vornak.eng", std::string("[OPTIONS]\nProgram=") + FAIRYMAX +
+void playGame(bool ponder, int maxPlies) {
+  const std::string dir = makeTempDir(ponder ? "fairymax-ponder" : "fairymax-plain");
+  writeFile(dir + "/Vornak.eng", std::string("[OPTIONS]\nProgram=") + FAIRYMAX +
                                      "\nInitTime=1\nLogfile=true\nPonder=" + (ponder ? "true" : "false") + "\n");
   AdapterRun run(dir, "");
   run.send("uci");
@@ -72,14 +72,14 @@ void PlayGame(bool ponder, int maxPlies) {
     const std::string position = "position startpos" + (moves.empty() ? "" : " moves" + moves);
     run.send(position);
     run.send("go wtime " + std::to_string(wtime) + " btime " + std::to_string(btime) + " winc 50 binc 50");
-    const Best best = ReadBest(run);
+    const Best best = readBest(run);
     adapter::MoveRecord m;
-    ASSERT_TRUE(Legal(board, best.move, &m)) << "illegal bestmove " << best.move << " after" << moves;
+    ASSERT_TRUE(isLegalMove(board, best.move, &m)) << "illegal bestmove " << best.move << " after" << moves;
     board.playMove(m, false);
     moves += " " + best.move;
     if (best.ponder.empty()) continue;
     adapter::MoveRecord p;
-    ASSERT_TRUE(Legal(board, best.ponder, &p)) << "illegal ponder " << best.ponder << " after" << moves;
+    ASSERT_TRUE(isLegalMove(board, best.ponder, &p)) << "illegal ponder " << best.ponder << " after" << moves;
     if (!ponder) continue;
     // Ponder on the predicted reply; every third time the prediction "fails".
     run.send("position startpos moves" + moves + " " + best.ponder);
@@ -87,15 +87,15 @@ void PlayGame(bool ponder, int maxPlies) {
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
     if (ply % 3 == 2) {
       run.send("stop");
-      ReadBest(run);  // the adapter's own answer; the GUI ignores it
+      readBest(run);  // the adapter's own answer; the GUI ignores it
       continue;
     }
     run.send("ponderhit");
-    const Best hit = ReadBest(run);
+    const Best hit = readBest(run);
     adapter::Board after = board;
     after.playMove(p, false);
     adapter::MoveRecord h;
-    ASSERT_TRUE(Legal(after, hit.move, &h)) << "illegal bestmove after ponderhit " << hit.move;
+    ASSERT_TRUE(isLegalMove(after, hit.move, &h)) << "illegal bestmove after ponderhit " << hit.move;
     board = after;
     board.playMove(h, false);
     moves += " " + best.ponder + " " + hit.move;
@@ -111,6 +111,6 @@ void PlayGame(bool ponder, int maxPlies) {
 
 TEST(RealPlay, GamesAgainstFairymax) {
   if (!std::filesystem::exists(FAIRYMAX)) GTEST_SKIP() << "fairymax is not installed";
-  PlayGame(false, 60);
-  PlayGame(true, 40);
+  playGame(false, 60);
+  playGame(true, 40);
 }

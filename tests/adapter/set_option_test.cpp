@@ -22,7 +22,7 @@ TEST(SetOption, ParsingAndEscapes) {
       {"setoption name X Value y", true, false, "X Value y", ""},
   };
   for (const Row& r : rows) {
-    const SetOptionLine s = ParseSetOption(r.line);
+    const SetOptionLine s = parseSetOption(r.line);
     EXPECT_EQ(s.valid, r.valid) << r.line;
     EXPECT_EQ(s.hasValue, r.hasValue) << r.line;
     EXPECT_EQ(s.name, r.name) << r.line;
@@ -34,7 +34,7 @@ TEST(SetOption, ParsingAndEscapes) {
       {R"(\101\0601)", "A01"},    {R"(\q\)", "\\q\\"},
       {R"(\xZ)", "\\xZ"},
   };
-  for (const auto& [in, out] : escapes) EXPECT_EQ(ProcessEscapes(in), out) << in;
+  for (const auto& [in, out] : escapes) EXPECT_EQ(processEscapes(in), out) << in;
   const std::string longValue(5000, 'y');
-  EXPECT_EQ(ProcessEscapes(longValue + "\\n"), longValue + "\n");
+  EXPECT_EQ(processEscapes(longValue + "\\n"), longValue + "\n");
 }

@@ -36,7 +36,7 @@ TEST(ThinkingLine, FieldsOfEachForm) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
     ThinkingLine line;
-    ASSERT_EQ(readThinkingLine(SplitWords(c.line), line), c.info != nullptr);
+    ASSERT_EQ(readThinkingLine(splitWords(c.line), line), c.info != nullptr);
     if (c.info == nullptr) continue;
     EXPECT_EQ(infoFields(line, line.score, c.mateScore), c.info);
     EXPECT_EQ(line.variation, c.variation);

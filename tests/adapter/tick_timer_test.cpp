@@ -6,11 +6,11 @@ using namespace adapter;
 
 namespace {
 std::uint32_t fakeNow = 0;
-std::uint32_t FakeClock() { return fakeNow; }
+std::uint32_t fakeClock() { return fakeNow; }
 }  // namespace
 
 TEST(TickTimer, MeasuresAcrossTheWrapOfTheTickCount) {
-  TickTimer t(&FakeClock);
+  TickTimer t(&fakeClock);
   fakeNow = 0xFFFFFF00u;
   t.start();
   fakeNow = 0x00000100u;  // wrapped

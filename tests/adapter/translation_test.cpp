@@ -21,12 +21,12 @@ struct Session {
   long marks = 0;
 
   Session(const std::string& tag, const std::string& scriptText, const std::string& options = "") {
-    dir = MakeTempDir(tag);
+    dir = makeTempDir(tag);
     script = dir + "/engine.script";
     record = script + ".rec";
     // Every engine answers "?" with a move, as a thinking engine does.
-    WriteFile(script, scriptText + "on ?: move a2a3\n");
-    WriteFile(dir + "/Vornak.eng", "[OPTIONS]\nProgram=" + FakeEnginePath() + " " + script +
+    writeFile(script, scriptText + "on ?: move a2a3\n");
+    writeFile(dir + "/Vornak.eng", "[OPTIONS]\nProgram=" + fakeEnginePath() + " " + script +
                                        "\nInitTime=0\nLogfile=true\n" + options +
                                        "[EXTRAS]\nMark=mark|button\n");
     run = new AdapterRun(dir, "");
@@ -43,7 +43,7 @@ struct Session {
   // Lines the engine received since the last call (up to the next mark).
   std::vector<std::string> engineLines() {
     mark();
-    const auto all = ReceivedLines(record);
+    const auto all = receivedLines(record);
     std::vector<std::string> out;
     for (size_t i = seen; i < all.size(); ++i) {
       if (all[i] != "mark") out.push_back(all[i]);
@@ -54,8 +54,8 @@ struct Session {
   void mark() {
     run->send("setoption name Mark");
     ++marks;
-    WaitFor([&] {
-      const auto all = ReceivedLines(record);
+    waitFor([&] {
+      const auto all = receivedLines(record);
       return std::count(all.begin(), all.end(), "mark") >= marks;
     }, 5000);
   }
@@ -67,7 +67,7 @@ struct Session {
     }
     return "<none>";
   }
-  std::string log() const { return ReadFile(dir + "/Vornak.log"); }
+  std::string log() const { return readFile(dir + "/Vornak.log"); }
   // Whether the GUI's lines up to the answer of an isready hold no bestmove.
   bool noBestmoveYet() {
     send("isready");
@@ -78,11 +78,11 @@ struct Session {
   }
 };
 
-const char* PLAIN = "on protover 2: feature done=1\n";
+constexpr const char* PLAIN = "on protover 2: feature done=1\n";
 
 using Lines = std::vector<std::string>;
 
-std::string BestOf(const std::string& line) { return line.substr(line.find(' ') + 1); }
+std::string bestOf(const std::string& line) { return line.substr(line.find(' ') + 1); }
 
 }  // namespace
 
@@ -432,8 +432,8 @@ TEST(Translation, SearchesEndInTheGuisTimeWhateverTheEngineDoes) {
     EXPECT_EQ(s.gui("bestmove"), c.best);
     // The adapter's own margin is a tenth of the clock; a test machine busy with other tests
     // adds up to this much between the processes (an answer at 2.04 s was seen).
-    constexpr int SCHEDULING_MS = 150;
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(c.withinMs + SCHEDULING_MS));
+    constexpr int schedulingMs = 150;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(c.withinMs + schedulingMs));
     // The engine's late move answers nothing: the next search gets the engine's next move.
     s.send("position startpos moves e2e4");
     s.send("go wtime 60000 btime 60000");
@@ -769,7 +769,7 @@ TEST(Translation, MovesTheEngineCannotMakeOrTake) {
     EXPECT_EQ(s.gui("bestmove"), c.best);
     s.engineLines();
     // The next search asks the engine again, in a game set up afresh.
-    s.send("position startpos moves e2e4 " + BestOf(c.best) + " d2d4");
+    s.send("position startpos moves e2e4 " + bestOf(c.best) + " d2d4");
     s.send("go wtime 60000 btime 60000");
     EXPECT_EQ(s.gui("bestmove"), "bestmove b8c6");
     const Lines got = s.engineLines();
@@ -824,10 +824,10 @@ TEST(Translation, AMoveTheAdapterAnsweredForIsNotWaitedForAgain) {
 }
 
 TEST(Translation, AGoBeforeAnyIsReadyStartsTheEngine) {
-  const std::string dir = MakeTempDir("go-first");
+  const std::string dir = makeTempDir("go-first");
   const std::string script = dir + "/engine.script";
-  WriteFile(script, std::string(PLAIN) + "on go: move e2e4\n");
-  WriteFile(dir + "/Vornak.eng", "[OPTIONS]\nProgram=" + FakeEnginePath() + " " + script + "\nInitTime=0\n");
+  writeFile(script, std::string(PLAIN) + "on go: move e2e4\n");
+  writeFile(dir + "/Vornak.eng", "[OPTIONS]\nProgram=" + fakeEnginePath() + " " + script + "\nInitTime=0\n");
   AdapterRun run(dir, "");
   run.send("position startpos");
   run.send("go wtime 60000 btime 60000");

@@ -3,7 +3,7 @@
 #include "adapter/runtime/os_clock.h"
 #include "adapter/runtime/os_thread.h"
 
-inline bool WaitEnded(adapter::OsThread& t, int ms) {
-  for (int i = 0; i < ms / 10 && !t.Ended(); ++i) adapter::SleepMs(10);
-  return t.Ended();
+inline bool waitEnded(adapter::OsThread& t, int ms) {
+  for (int i = 0; i < ms / 10 && !t.ended(); ++i) adapter::sleepMs(10);
+  return t.ended();
 }

@@ -8,19 +8,19 @@ using namespace adapter;
 TEST(WaitSet, LowerSlotWinsEventsResetAndEmptySlotFails) {
   OsEvent e;
   OsThread t;
-  ASSERT_TRUE(t.Start([] {}));
+  ASSERT_TRUE(t.start([] {}));
   WaitSet ws;
-  ws.SetEvent(0, &e);
-  ws.SetThread(1, &t);
-  ASSERT_TRUE(WaitEnded(t, 1000));
-  e.Set();
-  EXPECT_EQ(ws.Wait(100), 0);  // both signalled: slot 0
-  EXPECT_EQ(ws.Wait(100), 1);  // the event was consumed; the ended thread stays signalled
+  ws.setEvent(0, &e);
+  ws.setThread(1, &t);
+  ASSERT_TRUE(waitEnded(t, 1000));
+  e.set();
+  EXPECT_EQ(ws.wait(100), 0);  // both signalled: slot 0
+  EXPECT_EQ(ws.wait(100), 1);  // the event was consumed; the ended thread stays signalled
   OsEvent idle;
-  ws.SetEvent(1, &idle);
-  EXPECT_EQ(ws.Wait(50), WaitSet::WAIT_TIMEOUT);
-  EXPECT_TRUE(ws.HoldsEvent(0, &e));
-  ws.Clear(0);
-  EXPECT_EQ(ws.Wait(1000), WaitSet::WAIT_FAILED);
-  t.Join(1000);
+  ws.setEvent(1, &idle);
+  EXPECT_EQ(ws.wait(50), WaitSet::WAIT_TIMEOUT);
+  EXPECT_TRUE(ws.holdsEvent(0, &e));
+  ws.clear(0);
+  EXPECT_EQ(ws.wait(1000), WaitSet::WAIT_FAILED);
+  t.join(1000);
 }

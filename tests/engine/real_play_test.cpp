@@ -146,13 +146,13 @@ TEST(RealPlay, GamesAgainstFairymaxEndWithALegalResult) {
 #endif
   int bookMoves = 0;
   for (const bool zelvikWhite : {true, false}) {
-    const std::string zelvikDir = testing_support::MakeTempDir("zelvik");
-    const std::string fairyDir = testing_support::MakeTempDir("fairymax");
+    const std::string zelvikDir = testing_support::makeTempDir("zelvik");
+    const std::string fairyDir = testing_support::makeTempDir("fairymax");
     copyZelvik(zelvikDir);
     const std::string result = playGame(zelvikWhite, zelvikDir, fairyDir);
     EXPECT_FALSE(result.empty());
     // The shipped book opens the games: its moves are in the trace.
-    const std::string log = testing_support::ReadFile(zelvikDir + "/log.txt");
+    const std::string log = testing_support::readFile(zelvikDir + "/log.txt");
     bookMoves += countOf(log, "book move\n");
     std::filesystem::remove_all(zelvikDir);
     std::filesystem::remove_all(fairyDir);
@@ -162,7 +162,7 @@ TEST(RealPlay, GamesAgainstFairymaxEndWithALegalResult) {
 }
 
 TEST(WholeProgram, AdapterPlaysWithTheBundledEngine) {
-  const std::string dir = testing_support::MakeTempDir("vornak-zelvik");
+  const std::string dir = testing_support::makeTempDir("vornak-zelvik");
   copyZelvik(dir);
   std::filesystem::copy_file(VORNAK_ENG, dir + "/Vornak.eng");
   testing_support::AdapterRun run(dir, "");

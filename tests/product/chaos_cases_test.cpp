@@ -33,7 +33,7 @@ std::vector<std::string> CaseFiles() {
 // (script(1), say) runs it with.
 std::vector<std::string> ProgramPathsOf(const std::string& definitionPath) {
   std::vector<std::string> paths;
-  for (std::string line : testing_support::ReadLines(definitionPath)) {
+  for (std::string line : testing_support::readLines(definitionPath)) {
     if (line.rfind("Program=", 0) != 0) continue;
     std::replace(line.begin(), line.end(), '"', ' ');
     std::istringstream words(line.substr(8));

@@ -189,7 +189,7 @@ void UciChecker::onPosition(const std::string& line) {
   positionValid_ = BoardFromPosition(line, board_);
   // Moves from a start no game can reach do not make it one.
   adapter::Board start;
-  startPlayable_ = BoardFromPosition(line.substr(0, line.find(" moves")), start) && adapter::Playable(start);
+  startPlayable_ = BoardFromPosition(line.substr(0, line.find(" moves")), start) && adapter::playable(start);
 }
 
 void UciChecker::onGo(const std::string& line, long long nowMs) {

@@ -17,7 +17,7 @@ namespace {
 
 // Fields of /proc/PID/stat after the command name; empty when the process is gone.
 std::vector<std::string> statFields(int pid) {
-  const std::string stat = testing_support::ReadFile("/proc/" + std::to_string(pid) + "/stat");
+  const std::string stat = testing_support::readFile("/proc/" + std::to_string(pid) + "/stat");
   const std::size_t close = stat.rfind(')');
   std::vector<std::string> fields;
   if (close == std::string::npos) return fields;
@@ -41,7 +41,7 @@ std::vector<int> childrenOf(int pid) {
   std::vector<int> children;
   std::error_code ec;
   for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
-    std::istringstream ids(testing_support::ReadFile((task.path() / "children").string()));
+    std::istringstream ids(testing_support::readFile((task.path() / "children").string()));
     for (int child; ids >> child;) children.push_back(child);
   }
   return children;
@@ -108,7 +108,7 @@ std::vector<std::pair<int, std::string>> ProcessTree::leftRunning(int session, i
   }
   std::vector<std::pair<int, std::string>> named;
   for (const int pid : pids) {
-    const std::string comm = testing_support::ReadFile("/proc/" + std::to_string(pid) + "/comm");
+    const std::string comm = testing_support::readFile("/proc/" + std::to_string(pid) + "/comm");
     named.push_back({pid, comm.substr(0, comm.find('\n'))});
   }
   return named;

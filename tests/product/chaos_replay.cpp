@@ -18,7 +18,7 @@ constexpr int WIDE_PROMPT_MS = 3000;
 CheckerLimits LimitsFor(const std::string& dir, const std::string& definition) {
   CheckerLimits limits;
   if (definition.empty()) return limits;
-  std::string text = testing_support::ReadFile(definition[0] == '/' ? definition : dir + "/" + definition);
+  std::string text = testing_support::readFile(definition[0] == '/' ? definition : dir + "/" + definition);
   std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
   if (text.find(NO_INPUT_NOTE) != std::string::npos) {
     limits.wholeSeconds = true;

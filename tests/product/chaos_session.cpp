@@ -162,7 +162,7 @@ void ChaosSession::finish() {
 
 void ChaosSession::checkOptionsKept() {
   // Vornak's log shows what the engine was told after each out-of-range value.
-  const std::vector<std::string> log = testing_support::ReadLines(dir_ + "/Vornak.log");
+  const std::vector<std::string> log = testing_support::readLines(dir_ + "/Vornak.log");
   for (const std::string& setoption : checker_.outOfRange()) {
     const std::string value = setoption.substr(setoption.rfind(' ') + 1);
     auto at = std::find_if(log.begin(), log.end(), [&](const std::string& l) {

@@ -53,7 +53,7 @@ struct Answer {
 
 class Gui {
  public:
-  explicit Gui(const Engine& e) : dir_(testing_support::MakeTempDir(e.name)) {
+  explicit Gui(const Engine& e) : dir_(testing_support::makeTempDir(e.name)) {
     CopyRunFolder(RUN_DIR, dir_);
     const std::string eng = *e.definition ? dir_ + "/engines/" + e.definition : "";
     child_ = std::make_unique<ChildProcess>(dir_, std::vector<std::string>{dir_ + "/Vornak", eng});

@@ -60,7 +60,7 @@ std::string FindProgram(const std::string& name) {
 product::PlayerSpec Player(const std::string& name, const std::string& runDir, const std::string& eng, bool ponder) {
   product::PlayerSpec p;
   p.name = name;
-  p.dir = testing_support::MakeTempDir("match");
+  p.dir = testing_support::makeTempDir("match");
   product::CopyRunFolder(runDir, p.dir);
   p.program = p.dir + "/Vornak";
   p.argument = eng;
@@ -74,7 +74,7 @@ product::PlayerSpec DirectPlayer(const std::string& name, const std::string& run
                                  bool ponder) {
   product::PlayerSpec p;
   p.name = name;
-  p.dir = testing_support::MakeTempDir("match");
+  p.dir = testing_support::makeTempDir("match");
   if (program.empty()) {
     product::CopyRunFolder(runDir, p.dir);
     p.program = p.dir + "/Zelvik";

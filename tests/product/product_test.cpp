@@ -21,7 +21,7 @@ namespace product {
 namespace {
 
 namespace fs = std::filesystem;
-using testing_support::MakeTempDir;
+using testing_support::makeTempDir;
 
 const char* STOCKFISH = "/usr/games/stockfish";
 
@@ -34,7 +34,7 @@ const GameOptions GAME{{20000, 200, 0}, 30, 3600000, std::getenv("PRODUCT_VERBOS
 const GameOptions GAME{{10000, 100, 0}, 400, 0, std::getenv("PRODUCT_VERBOSE") != nullptr};
 #endif
 
-std::string Folder(const std::string& tag) { return MakeTempDir(tag); }
+std::string Folder(const std::string& tag) { return makeTempDir(tag); }
 
 // A private copy of the run folder, so each player has its own logs.
 std::string RunFolderCopy(const std::string& tag) {
@@ -173,7 +173,7 @@ TEST(Openings, ShippedFilesRead) {
   }
   // A bad line is named with its place in the file.
   const std::string file = Folder("openings") + "/bad.txt";
-  testing_support::WriteFile(file, "# two good, one bad\ne2e4\n\nd2d4 d7d5\ne2e4 e7e4\n");
+  testing_support::writeFile(file, "# two good, one bad\ne2e4\n\nd2d4 d7d5\ne2e4 e7e4\n");
   std::vector<Opening> read;
   errors.clear();
   EXPECT_FALSE(ReadOpenings(file, read, errors));
@@ -234,8 +234,8 @@ struct Session {
   testing_support::ChildProcess gui{dir, {dir + "/Vornak"}};
 
   Session() {
-    testing_support::WriteFile(dir + "/Vornak.eng",
-                               testing_support::ReadFile(dir + "/Vornak.eng") + "\n[OPTIONS]\nLogfile=true\n");
+    testing_support::writeFile(dir + "/Vornak.eng",
+                               testing_support::readFile(dir + "/Vornak.eng") + "\n[OPTIONS]\nLogfile=true\n");
     gui.send("uci");
     EXPECT_FALSE(gui.readUntil("uciok", 10000).empty());
     gui.send("isready");
@@ -250,7 +250,7 @@ struct Session {
   }
   // Lines up to "bestmove"; the last is that line, or missing when it never came.
   std::vector<std::string> untilBest(int timeoutMs) { return gui.readUntil("bestmove", timeoutMs); }
-  std::string log() { return testing_support::ReadFile(dir + "/Vornak.log"); }
+  std::string log() { return testing_support::readFile(dir + "/Vornak.log"); }
 };
 
 int ScoredLines(const std::vector<std::string>& lines) {
@@ -313,7 +313,7 @@ TEST(Product, TheEngineEndsWhenItsAdapterIsKilled) {
     ASSERT_FALSE(gui.readUntil("uciok", 10000).empty());
     gui.send("isready");
     ASSERT_EQ(gui.readUntil("readyok", 30000).back(), "readyok");
-    const std::vector<int> engines = testing_support::ChildrenOf(gui.pid());
+    const std::vector<int> engines = testing_support::childrenOf(gui.pid());
     ASSERT_EQ(engines.size(), 1u);
     gui.send("position fen " + fen + " moves c3b5");
     gui.send(go);
@@ -321,9 +321,9 @@ TEST(Product, TheEngineEndsWhenItsAdapterIsKilled) {
     ASSERT_TRUE(searching.empty() || searching.back().rfind("bestmove", 0) != 0) << go;
     kill(gui.pid(), SIGKILL);
     EXPECT_TRUE(gui.waitExit(5000));
-    const bool ended = testing_support::WaitFor([&] { return !testing_support::ProcessRunning(engines[0]); }, 5000);
+    const bool ended = testing_support::waitFor([&] { return !testing_support::processRunning(engines[0]); }, 5000);
     EXPECT_TRUE(ended) << go;
-    if (!ended) testing_support::KillHard(engines[0]);
+    if (!ended) testing_support::killHard(engines[0]);
   }
 }
 
@@ -357,7 +357,7 @@ TEST(Product, InstalledProgramsRunFromAnyFolder) {
   ASSERT_EQ(std::system(install.c_str()), 0);
   const std::string work = Folder("work");
   const std::string desktop = Folder("desktop");
-  testing_support::WriteFile(desktop + "/xdg-open", "#!/bin/sh\necho \"$1\" > '" + work + "/opened'\n");
+  testing_support::writeFile(desktop + "/xdg-open", "#!/bin/sh\necho \"$1\" > '" + work + "/opened'\n");
   fs::permissions(desktop + "/xdg-open", fs::perms::owner_all);
   const std::string page = prefix + "/share/vornak/Vornak.html";
   ASSERT_TRUE(fs::exists(page));
@@ -382,14 +382,14 @@ TEST(Product, InstalledProgramsRunFromAnyFolder) {
     EXPECT_TRUE(LegalAfter(adapter::START_FEN, "e2e4", BestMoveOf(lines.back()))) << lines.back();
     gui.send("setoption name Help");
     if (withDesktop) {
-      EXPECT_TRUE(testing_support::WaitFor([&] { return fs::exists(work + "/opened"); }, 5000));
-      EXPECT_EQ(testing_support::ReadFile(work + "/opened"), page + "\n");
+      EXPECT_TRUE(testing_support::waitFor([&] { return fs::exists(work + "/opened"); }, 5000));
+      EXPECT_EQ(testing_support::readFile(work + "/opened"), page + "\n");
     }
     gui.send("quit");
     int status = -1;
     EXPECT_TRUE(gui.waitExit(10000, &status));
     EXPECT_EQ(status, 0);
-    const std::string log = testing_support::ReadFile(work + "/Vornak.log");
+    const std::string log = testing_support::readFile(work + "/Vornak.log");
     EXPECT_NE(log.find("-- Opening the help file " + page), std::string::npos);
     EXPECT_EQ(log.find("Could not open the help file") == std::string::npos, withDesktop) << log;
     fs::remove(work + "/Vornak.log");

@@ -287,10 +287,10 @@ void quitAndCheck(ChildProcess& process, const std::string& name, const std::vec
     problem(r, name + " ends with status " + std::to_string(status));
   }
   for (const int child : children)
-    if (testing_support::WaitFor([&] { return !testing_support::ProcessRunning(child); }, 2000) == false) {
+    if (testing_support::waitFor([&] { return !testing_support::processRunning(child); }, 2000) == false) {
       ++r.leftRunning;
       problem(r, name + " leaves process " + std::to_string(child) + " running");
-      testing_support::KillHard(child);
+      testing_support::killHard(child);
     }
 }
 
@@ -373,7 +373,7 @@ bool startPlayer(Player& p, const PlayerSpec& setup, const TimeControl& tc, Game
     problem(r, setup.name + " gives no readyok");
     return false;
   }
-  p.children = testing_support::ChildrenOf(p.process->pid());
+  p.children = testing_support::childrenOf(p.process->pid());
   p.process->send("ucinewgame");
   return true;
 }
@@ -763,7 +763,7 @@ bool startXboard(XboardPlayer& p, const PlayerSpec& setup, const TimeControl& tc
     problem(r, setup.name + " says done=0 but never done=1");
     return false;
   }
-  p.children = testing_support::ChildrenOf(p.process->pid());
+  p.children = testing_support::childrenOf(p.process->pid());
   p.process->send("new");
   p.process->send(setup.ponder ? "hard" : "easy");
   p.process->send(XboardLevel(tc));

@@ -43,7 +43,7 @@ std::string Wine() {
 
 // A copy of the Windows run folder, in a folder of its own.
 std::string RunFolder(const std::string& tag) {
-  const std::string dir = MakeTempDir("wine-" + tag);
+  const std::string dir = makeTempDir("wine-" + tag);
   product::CopyRunFolder(WineBuild() + "/run", dir);
   return dir;
 }
@@ -59,7 +59,7 @@ std::vector<int> ProcessesIn(const std::string& dir) {
   for (const auto& entry : fs::directory_iterator("/proc", ec)) {
     const std::string name = entry.path().filename().string();
     if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    if (ReadFile(entry.path().string() + "/cmdline").find(mark) != std::string::npos) found.push_back(std::stoi(name));
+    if (readFile(entry.path().string() + "/cmdline").find(mark) != std::string::npos) found.push_back(std::stoi(name));
   }
   return found;
 }
@@ -171,7 +171,7 @@ TEST(WineVornak, SessionsEndCleanWithTheirLogs) {
     SCOPED_TRACE(s.tag);
     const std::string dir = RunFolder(s.tag);
     fs::copy_file(WineBuild() + "/tests/windows/dying_engine.exe", dir + "/dying_engine.exe");
-    WriteFile(dir + "/Vornak.eng", ReadFile(dir + "/Vornak.eng") + "Logfile=true\r\n" + s.options);
+    writeFile(dir + "/Vornak.eng", readFile(dir + "/Vornak.eng") + "Logfile=true\r\n" + s.options);
     WineRun run(dir, "Vornak.exe");
     for (const Step& step : s.steps) {
       if (step.pauseMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(step.pauseMs));
@@ -188,13 +188,13 @@ TEST(WineVornak, SessionsEndCleanWithTheirLogs) {
     int status = -1;
     ASSERT_TRUE(run.waitExit(15000, &status));
     EXPECT_EQ(status, s.exitStatus);
-    EXPECT_TRUE(WaitFor([&] { return ProcessesIn(dir).empty(); }, 5000)) << "a process is left running";
-    const auto bodies = Bodies(ReadLines(dir + "/Vornak.log"));
+    EXPECT_TRUE(waitFor([&] { return ProcessesIn(dir).empty(); }, 5000)) << "a process is left running";
+    const auto bodies = Bodies(readLines(dir + "/Vornak.log"));
     ASSERT_FALSE(bodies.empty()) << "no Vornak.log";
-    for (const std::string& line : s.logged) EXPECT_TRUE(Contains(bodies, line)) << line;
+    for (const std::string& line : s.logged) EXPECT_TRUE(contains(bodies, line)) << line;
     for (const std::string& line : bodies) EXPECT_FALSE(startsWith(line, "S- Could not")) << line;
     if (std::string(s.options).empty()) {
-      EXPECT_NE(ReadFile(dir + "/logspec.txt").find("protover 2"), std::string::npos) << "Zelvik's command log";
+      EXPECT_NE(readFile(dir + "/logspec.txt").find("protover 2"), std::string::npos) << "Zelvik's command log";
     }
   }
 }
@@ -237,7 +237,7 @@ TEST(WineGame, VornakWithZelvikAgainstItself) {
   EXPECT_TRUE(r.clean()) << problems;
   EXPECT_NE(r.result, "*") << r.reason;
   for (const auto* p : {&white, &black})
-    EXPECT_TRUE(WaitFor([&] { return ProcessesIn(p->dir).empty(); }, 5000)) << p->name << " left a process";
+    EXPECT_TRUE(waitFor([&] { return ProcessesIn(p->dir).empty(); }, 5000)) << p->name << " left a process";
 }
 
 }  // namespace

@@ -16,24 +16,24 @@
 namespace {
 
 std::atomic<std::uint32_t> virtualNow{0};
-const std::thread::id fuzzingThread = std::this_thread::get_id();
+const std::thread::id FUZZING_THREAD = std::this_thread::get_id();
 
 }  // namespace
 
 namespace adapter {
 
-std::uint32_t TickCount() { return virtualNow.load(); }
+std::uint32_t tickCount() { return virtualNow.load(); }
 
 // Other threads (the analysis ticker) sleep for real, so they neither spin nor move the clock.
-void SleepMs(std::uint32_t ms) {
-  if (std::this_thread::get_id() == fuzzingThread) {
+void sleepMs(std::uint32_t ms) {
+  if (std::this_thread::get_id() == FUZZING_THREAD) {
     virtualNow += ms;
   } else {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
   }
 }
 
-bool OpenDocument(const std::string&) { return false; }
+bool openDocument(const std::string&) { return false; }
 
 }  // namespace adapter
 

@@ -10,12 +10,12 @@
 
 using namespace adapter;
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const bool quiet = [] {
+extern "C" int llvmFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const bool QUIET = [] {
     DropLogBuffer();
     return true;
   }();
-  (void)quiet;
+  (void)QUIET;
   const std::string text(reinterpret_cast<const char*>(data), size);
   const size_t bar = text.find('|');
   const std::string fen = text.substr(0, bar);

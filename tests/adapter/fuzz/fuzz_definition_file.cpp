@@ -14,12 +14,12 @@
 
 using namespace adapter;
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+extern "C" int llvmFuzzerInitialize(int* argc, char*** argv) {
   fuzz::enterTempFolder(argc, argv);  // "Logfile=true" writes into the current folder
   return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int llvmFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::resetAdapter();
   const std::string path = fuzz::writeFile("fuzz.eng", data, size);
   if (!ReadDefinitionFile(path)) __builtin_trap();

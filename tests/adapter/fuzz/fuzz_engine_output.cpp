@@ -13,13 +13,13 @@
 
 using namespace adapter;
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const bool quiet = [] {
+extern "C" int llvmFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const bool QUIET = [] {
     DropLogBuffer();
     SetGuiOutput(-1);
     return true;
   }();
-  (void)quiet;
+  (void)QUIET;
   if (size < 2) return 0;
   // The first two bytes choose the state and the options the lines meet; feature lines of
   // the input before may have changed others.

@@ -13,13 +13,13 @@
 
 using namespace adapter;
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const bool quiet = [] {
+extern "C" int llvmFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const bool QUIET = [] {
     DropLogBuffer();
     SetGuiOutput(-1);
     return true;
   }();
-  (void)quiet;
+  (void)QUIET;
   ResetOptions();
   ts.reset();
   const std::string text(reinterpret_cast<const char*>(data), size);

@@ -15,12 +15,12 @@
 
 using namespace adapter;
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+extern "C" int llvmFuzzerInitialize(int* argc, char*** argv) {
   fuzz::enterTempFolder(argc, argv);
   return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int llvmFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::resetAdapter();
   extraOptions.push_back({OPTION_COMBO, "Setup", "<readfile> %s", "presetup", "presetup|other", ""});
   fuzz::writeFile("presetup.txt", data, size);

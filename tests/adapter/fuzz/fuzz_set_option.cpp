@@ -28,14 +28,14 @@ void declareEngineOptions() {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+extern "C" int llvmFuzzerInitialize(int* argc, char*** argv) {
   fuzz::enterTempFolder(argc, argv);  // "Logfile" writes into the current folder
   const std::uint8_t setup[] = "sd 3\n; a comment\n  st 2  \n";
   fuzz::writeFile("presetup.txt", setup, sizeof setup - 1);
   return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int llvmFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::resetAdapter();
   declareEngineOptions();
   const std::string text(reinterpret_cast<const char*>(data), size);
