@@ -12,6 +12,7 @@ TEST_PACKAGES    := cmake g++ libgtest-dev fairymax stockfish gnuchess phalanx s
                     xboard polyglot xvfb xauth pychess lintian
 WINDOWS_PACKAGES := g++-mingw-w64-x86-64-posix wine wine64 libgtest-dev zip
 FUZZ_PACKAGES    := clang
+NAMING_PACKAGES  := clang-tidy
 
 # $(call install_missing,PACKAGES)
 install_missing = missing=$$(for p in $(1); do dpkg -s $$p >/dev/null 2>&1 || echo $$p; done); \
@@ -45,7 +46,7 @@ export FUZZ_DIR FUZZ_SECONDS FUZZ_FORK FUZZ_ONLY FUZZ_KEEP_BYTES WINE
 
 MATCH := $(BUILD)/tests/product/match
 
-.PHONY: all help deps build run test sanitize tsan fuzz-build fuzz fuzz-keep chaos soak games bench \
+.PHONY: all help deps build run test naming sanitize tsan fuzz-build fuzz fuzz-keep chaos soak games bench \
         install package windows-deps windows windows-test windows-zip clean
 
 all: build
@@ -65,6 +66,10 @@ run: ## build only the two programs and start Vornak with Zelvik, speaking UCI h
 
 test: deps build ## build and pass every test
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+naming: build ## the one naming rule (.clang-tidy) over every source the build compiles
+	@$(call install_missing,$(NAMING_PACKAGES))
+	tests/naming.sh $(BUILD) $(JOBS)
 
 sanitize: deps ## the suite under AddressSanitizer and UndefinedBehaviorSanitizer
 	$(call suite,$(ASAN_DIR),$(DEBUG) -DSANITIZE=address)

@@ -18,7 +18,7 @@ namespace {
 // The handlers, named after their command words; what a command changes of the translation
 // is translate's.
 
-bool uci() {
+bool onUci() {
   sendToGui("id name " + opt.Name.get());
   sendToGui("id author " + opt.Author.get());
   announceOptions();
@@ -37,40 +37,40 @@ bool ensureEngine() {
   return true;
 }
 
-bool isReady() {
+bool onIsReady() {
   if (!ensureEngine()) return false;
   sendToGui("readyok");
   return true;
 }
 
 // Some GUIs send no "isready" before their first search.
-bool go(const std::string& line) {
+bool onGo(const std::string& line) {
   if (!engineRunning() && !ensureEngine()) return false;
   startSearch(line);
   return true;
 }
 
-bool quit() {
+bool onQuit() {
   quitEngine();
   return true;
 }
 
-bool stop() {
+bool onStop() {
   stopSearch();
   return true;
 }
 
-bool setOption(const std::string& line) {
+bool onSetOption(const std::string& line) {
   applyOption(line, OptionSource::GUI);
   return true;
 }
 
-bool position(const std::string& line) {
+bool onPosition(const std::string& line) {
   takePosition(line);
   return true;
 }
 
-bool ponderHit() {
+bool onPonderhit() {
   acceptPonderhit();
   return true;
 }
@@ -82,18 +82,18 @@ struct Command {
 
 // Whole-line commands, compared exactly and with case, in this order.
 const Command LINE_COMMANDS[] = {
-    {"uci", [](const std::string&) { return uci(); }},
-    {"isready", [](const std::string&) { return isReady(); }},
-    {"quit", [](const std::string&) { return quit(); }},
-    {"stop", [](const std::string&) { return stop(); }},
+    {"uci", [](const std::string&) { return onUci(); }},
+    {"isready", [](const std::string&) { return onIsReady(); }},
+    {"quit", [](const std::string&) { return onQuit(); }},
+    {"stop", [](const std::string&) { return onStop(); }},
 };
 
 // Commands recognised by their first word.
 const Command WORD_COMMANDS[] = {
-    {"setoption", setOption},
-    {"go", go},
-    {"position", position},
-    {"ponderhit", [](const std::string&) { return ponderHit(); }},
+    {"setoption", onSetOption},
+    {"go", onGo},
+    {"position", onPosition},
+    {"ponderhit", [](const std::string&) { return onPonderhit(); }},
 };
 
 }  // namespace
