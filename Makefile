@@ -41,12 +41,13 @@ SOAK_TC         ?= 10+0.1
 SOAK_OPPONENT   ?= fairymax
 GAMES           ?= 10
 BENCH_RUNS      ?= 9
+BASE            ?=
 WINE            ?= wine
 export FUZZ_DIR FUZZ_SECONDS FUZZ_FORK FUZZ_ONLY FUZZ_KEEP_BYTES WINE
 
 MATCH := $(BUILD)/tests/product/match
 
-.PHONY: all help deps build run test naming sanitize tsan fuzz-build fuzz fuzz-keep chaos soak games bench \
+.PHONY: all help deps build run test naming sanitize tsan fuzz-build fuzz fuzz-keep chaos soak games bench transcripts \
         install package windows-deps windows windows-test windows-zip clean
 
 all: build
@@ -100,6 +101,9 @@ games: deps build ## GAMES games against fairymax at fractional increments, and 
 
 bench: build ## perft, evaluation and search speed, and the adapter's overhead (BENCH_RUNS runs)
 	bench/run.sh $(BUILD) $(BENCH_RUNS) $(JOBS)
+
+transcripts: build ## the same UCI sessions through the programs in BASE (a run folder) and build/run, compared
+	bench/transcripts.py $(BASE) $(BUILD)/run
 
 install: build ## both programs into PREFIX/bin, their files into PREFIX/share (DESTDIR honoured)
 	cmake --install $(BUILD) --prefix $(PREFIX)
