@@ -1,6 +1,7 @@
 // The parts of starting a program that read a command line the same way on every platform.
 #include "adapter/runtime/os_process.h"
 
+#include "adapter/runtime/os_files.h"
 #include "adapter/runtime/os_process_paths.h"
 #include "adapter/runtime/text.h"
 
@@ -22,6 +23,15 @@ ProgramLocation locateProgram(std::string_view commandLine, const std::string& b
     part = part.substr(0, cut - 1);
   }
   return ProgramLocation{};
+}
+
+ProgramLocation locateSpawnedProgram(std::string_view commandLine) {
+  ProgramLocation loc = locateProgram(commandLine);
+  if (!loc.program.empty() || executableDirectory().empty()) return loc;
+  // Our folder is where the GUI wants the logs; the engine finds its own files beside itself.
+  loc = locateProgram(commandLine, executableDirectory());
+  loc.directory.clear();
+  return loc;
 }
 
 std::vector<std::string> splitArguments(std::string_view text) {

@@ -28,6 +28,10 @@ struct ProgramLocation {
 // a file is found, so a path with blanks works unquoted.
 ProgramLocation locateProgram(std::string_view commandLine, const std::string& baseDirectory = "");
 
+// The program a spawn runs: found from our folder, it runs in its own; else looked up beside our
+// own program file (an engine installed with the adapter), it runs in ours (directory empty).
+ProgramLocation locateSpawnedProgram(std::string_view commandLine);
+
 // Splits arguments at blanks; double quotes group, a backslash before a
 // double quote makes it literal.
 std::vector<std::string> splitArguments(std::string_view text);
@@ -36,7 +40,7 @@ std::vector<std::string> splitArguments(std::string_view text);
 // was not found as a file from our folder; it is then looked up beside our
 // own program file, then on PATH). False when the
 // program could not be started; nothing is left running then. Windows starts
-// it in the priority class the nice value stands for (ClassForNice).
+// it in the priority class the nice value stands for (classForNice).
 bool spawnProcess(std::string_view commandLine, int niceValue, ChildProcess* child);
 
 // True once the process has ended (it is then reaped).

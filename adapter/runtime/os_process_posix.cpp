@@ -88,11 +88,8 @@ bool findProgramFile(const std::string& path, std::string* file, std::string* di
 
 bool spawnProcess(std::string_view commandLine, int niceValue, ChildProcess* child) {
   *child = ChildProcess{};
-  ProgramLocation loc = locateProgram(commandLine);
-  std::string directory = loc.directory;
-  // An engine installed beside the adapter: it runs in our folder, where the
-  // GUI wants the logs, and finds its own files beside itself.
-  if (loc.program.empty() && !executableDirectory().empty()) loc = locateProgram(commandLine, executableDirectory());
+  const ProgramLocation loc = locateSpawnedProgram(commandLine);
+  const std::string& directory = loc.directory;
   std::vector<std::string> args;
   std::string program;
   if (!loc.program.empty()) {

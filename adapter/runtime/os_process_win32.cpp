@@ -89,10 +89,8 @@ bool findProgramFile(const std::string& path, std::string* file, std::string* di
 
 bool spawnProcess(std::string_view commandLine, int niceValue, ChildProcess* child) {
   *child = ChildProcess{};
-  ProgramLocation loc = locateProgram(commandLine);
-  // An engine installed beside the adapter runs in our folder, as on Linux.
-  std::string directory = loc.directory;
-  if (loc.program.empty() && !executableDirectory().empty()) loc = locateProgram(commandLine, executableDirectory());
+  const ProgramLocation loc = locateSpawnedProgram(commandLine);
+  const std::string& directory = loc.directory;
   // The program found is named quoted, so blanks in its path need no quotes in the
   // definition file; otherwise the line goes as it is and the system searches PATH.
   std::string line = loc.program.empty() ? std::string(commandLine) : "\"" + loc.program + "\"" + loc.arguments;
