@@ -34,7 +34,7 @@ void buildPlacementTable() {
   for (int r = 0; r < 8; ++r)
     for (int f = 0; f < 8; ++f) {
       const int s = makeSquare(f, r);
-      for (int p = WP; p <= WK; ++p) PlacementTable[12 - p][s ^ 0x70] = -PlacementTable[p][s];
+      for (int p = WP; p <= WK; ++p) PlacementTable[pieceOf(BLACK, p)][s ^ 0x70] = -PlacementTable[p][s];
     }
 }
 

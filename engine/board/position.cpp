@@ -51,7 +51,7 @@ bool countsAreSound() {
   for (int code = 0; code < PIECE_CODES; ++code)
     if (code != EMPTY && count[code] > LIST_CAPACITY[code]) return false;
   for (int side = WHITE; side <= BLACK; ++side) {
-    auto n = [&](int whiteCode) { return count[side == WHITE ? whiteCode : 12 - whiteCode]; };
+    auto n = [&](int whiteCode) { return count[pieceOf(side, whiteCode)]; };
     const int total = n(WP) + n(WN) + n(WB) + n(WR) + n(WQ) + 1;
     auto extra = [](int have, int start) { return have > start ? have - start : 0; };
     const int promoted = extra(n(WN), 2) + extra(n(WB), 2) + extra(n(WR), 2) + extra(n(WQ), 1);
@@ -259,7 +259,7 @@ Move parseMoveText(std::string_view text) {
       case 'n': piece = WN; break;
       default: return 0;
     }
-    if (blackPromotes) piece = 12 - piece;
+    if (blackPromotes) piece = pieceOf(BLACK, piece);
     return makePromotion(whitePromotes ? WHITE : BLACK, piece, from, to, pos.board[to]);
   }
   return makeOrdinary(pos.board[from], pos.board[to], from, to);

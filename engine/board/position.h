@@ -46,6 +46,11 @@ constexpr int makeSquare(int file, int rank) { return rank * 16 + file; }
 constexpr bool isWhitePiece(int code) { return code < EMPTY; }
 constexpr bool isBlackPiece(int code) { return code > EMPTY; }
 constexpr int colourOf(int code) { return code < EMPTY ? WHITE : BLACK; }
+// Side's piece of the kind whose White code is given. The mapping is its own inverse, so it
+// also turns a piece of side's colour back into its White code.
+constexpr int pieceOf(int side, int whiteCode) { return side == WHITE ? whiteCode : 12 - whiteCode; }
+// The White code of a piece's kind (EMPTY stays EMPTY).
+constexpr int kindOf(int code) { return pieceOf(colourOf(code), code); }
 
 // --- Move codes -------------------------------------------------------------------------
 using Move = std::uint32_t;  // 0 = none; ends every list

@@ -59,7 +59,7 @@ struct Force {
 };
 
 Force countForce(int side) {
-  auto n = [&](int whiteCode) { return pieceCount(side == WHITE ? whiteCode : 12 - whiteCode); };
+  auto n = [&](int whiteCode) { return pieceCount(pieceOf(side, whiteCode)); };
   return {n(WP), n(WN), n(WB), n(WR), n(WQ)};
 }
 
@@ -109,7 +109,7 @@ void mopUp(const Force& us, const Force& them, MaterialInfo& mi) {
   if (mi.flags || us.pieces() == 0 || them.all() != 0) return;
   const SquareTable* edge = &KingEdge;
   if (us.n == 1 && us.b == 1 && us.r == 0 && us.q == 0) {
-    const int bishop = rel<S>(pos.squares[listBase(own<S>(WB))]);
+    const int bishop = rel<S>(pos.squares[listBase(pieceOf(S, WB))]);
     edge = isLightSquare(bishop) ? &KingCornerLight : &KingCornerDark;
   }
   mi.score += SIGN<S> * (KingCentre[rel<S>(kingSquare(S))] + (*edge)[rel<S>(kingSquare(S ^ 1))]);
@@ -120,7 +120,7 @@ void mopUp(const Force& us, const Force& them, MaterialInfo& mi) {
 // K+P v K: won when our king stands on a key square or theirs cannot catch the pawn.
 template <int S>
 void kingAndPawn(MaterialInfo& mi) {
-  const int pawn = rel<S>(pos.squares[listBase(own<S>(WP))]);
+  const int pawn = rel<S>(pos.squares[listBase(pieceOf(S, WP))]);
   const int ourKing = rel<S>(kingSquare(S)), theirKing = rel<S>(kingSquare(S ^ 1));
   const int pf = fileOf(pawn), pr = rankOf(pawn);
   const bool toMove = pos.side == S;
@@ -142,8 +142,8 @@ void kingAndPawn(MaterialInfo& mi) {
 // K+B+P v K with a rook pawn whose promotion square the bishop does not cover.
 template <int S>
 void wrongBishop(MaterialInfo& mi) {
-  const int pawn = rel<S>(pos.squares[listBase(own<S>(WP))]);
-  const int bishop = rel<S>(pos.squares[listBase(own<S>(WB))]);
+  const int pawn = rel<S>(pos.squares[listBase(pieceOf(S, WP))]);
+  const int bishop = rel<S>(pos.squares[listBase(pieceOf(S, WB))]);
   const int theirKing = rel<S>(kingSquare(S ^ 1));
   const int pf = fileOf(pawn);
   const bool kingInCorner = (pf == 0 && fileOf(theirKing) <= 1) || (pf == 7 && fileOf(theirKing) >= 6);
@@ -155,7 +155,7 @@ void wrongBishop(MaterialInfo& mi) {
 // K+R+P v K+R: drawn-looking when the defending king stands in front of the pawn.
 template <int S>
 void rookAndPawn(MaterialInfo& mi) {
-  const int pawn = rel<S>(pos.squares[listBase(own<S>(WP))]);
+  const int pawn = rel<S>(pos.squares[listBase(pieceOf(S, WP))]);
   const int ourKing = rel<S>(kingSquare(S)), theirKing = rel<S>(kingSquare(S ^ 1));
   const int pf = fileOf(pawn), pr = rankOf(pawn);
   if (pr <= rankOf(theirKing) && (pr >= rankOf(ourKing) || distance(fileOf(theirKing), pf) <= 1)) {

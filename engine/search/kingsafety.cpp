@@ -35,15 +35,15 @@ static_assert(CURVE[MAX_DANGER] == 600);
 template <int S>
 int developmentOf() {
   auto at = [](int sq) { return pos.board[rel<S>(sq)]; };
-  const int pawn = own<S>(WP), knight = own<S>(WN), bishop = own<S>(WB);
+  const int pawn = pieceOf(S, WP), knight = pieceOf(S, WN), bishop = pieceOf(S, WB);
   int score = 0;
   if (at(D4) == pawn && at(C2) == pawn && at(E4) != pawn && (at(C3) == knight || at(C3) == bishop))
     score -= BLOCKED_C_PAWN;
-  if (at(D3) == pawn && at(D4) == opp<S>(WP)) score -= PASSIVE_PAWN;
-  if (at(E3) == pawn && at(E4) == opp<S>(WP)) score -= PASSIVE_PAWN;
+  if (at(D3) == pawn && at(D4) == pieceOf(S ^ 1, WP)) score -= PASSIVE_PAWN;
+  if (at(E3) == pawn && at(E4) == pieceOf(S ^ 1, WP)) score -= PASSIVE_PAWN;
   const int home = (at(B1) == knight) + (at(G1) == knight) + (at(C1) == bishop) + (at(F1) == bishop);
   score += UNDEVELOPED[home];
-  if (at(D1) != own<S>(WQ)) score += QUEEN_OUT[home];
+  if (at(D1) != pieceOf(S, WQ)) score += QUEEN_OUT[home];
   return score;
 }
 

@@ -21,10 +21,8 @@ constexpr int QUEEN_PROMOTION_BONUS = 20001;
 constexpr int UNDER_PROMOTION_BONUS = 19995;
 constexpr int LINES = ATTACK_DIAGONAL | ATTACK_ORTHOGONAL;
 
-int whiteKind(int code) { return code < EMPTY ? code : 12 - code; }
-
 bool isSliderFor(int code, int lineFlags) {
-  const int kind = whiteKind(code);
+  const int kind = kindOf(code);
   if (code == EMPTY) return false;
   if (kind == WQ) return true;
   return (lineFlags & ATTACK_DIAGONAL) ? kind == WB : kind == WR;
@@ -78,13 +76,12 @@ struct Exchange {
     const int behind = side == WHITE ? -1 : 1;  // pawns capture toward the enemy
     for (int from : {t + behind * 15, t + behind * 17})
       if (onBoard(from) && pos.board[from] == pawn && from != exclude) add(from);
-    auto code = [&](int whiteCode) { return side == WHITE ? whiteCode : 12 - whiteCode; };
-    for (int slot = listBase(code(WN)); slot < pos.listEnd[code(WN)]; ++slot) {
+    for (int slot = listBase(pieceOf(side, WN)); slot < pos.listEnd[pieceOf(side, WN)]; ++slot) {
       const int from = pos.squares[slot];
       if (from != exclude && (attackInfo(t - from).flags & ATTACK_KNIGHT)) add(from);
     }
     for (int kind : {WB, WR, WQ}) {
-      const int c = code(kind);
+      const int c = pieceOf(side, kind);
       const int lines = kind == WB ? ATTACK_DIAGONAL : kind == WR ? ATTACK_ORTHOGONAL : LINES;
       for (int slot = listBase(c); slot < pos.listEnd[c]; ++slot) {
         const int from = pos.squares[slot];
@@ -144,13 +141,13 @@ struct AfterMove {
 
 bool attacksFrom(int piece, int from, int target, const AfterMove& after) {
   const AttackDir& info = attackInfo(target - from);
-  switch (whiteKind(piece)) {
+  switch (kindOf(piece)) {
     case WP: return (info.flags & (colourOf(piece) == WHITE ? ATTACK_WHITE_PAWN : ATTACK_BLACK_PAWN)) != 0;
     case WN: return (info.flags & ATTACK_KNIGHT) != 0;
     case WK: return (info.flags & ATTACK_KING) != 0;
     default: break;
   }
-  const int kind = whiteKind(piece);
+  const int kind = kindOf(piece);
   const int lines = kind == WB ? ATTACK_DIAGONAL : kind == WR ? ATTACK_ORTHOGONAL : LINES;
   if (!(info.flags & lines)) return false;
   for (int s = target + info.step; s != from; s += info.step)
@@ -305,7 +302,7 @@ void scoreMoves(const Move* moves, int* scores) {
       score = PIECE_VALUE[moveCaptured(m)] - PIECE_VALUE[movePiece(m)] + GOOD_CAPTURE_SCORE;
       if (score <= GOOD_CAPTURE_SCORE) score = exchangeScore(m);
     } else if (isPromotion(m)) {
-      const int bonus = whiteKind(promoPiece(m)) == WQ ? QUEEN_PROMOTION_BONUS : UNDER_PROMOTION_BONUS;
+      const int bonus = kindOf(promoPiece(m)) == WQ ? QUEEN_PROMOTION_BONUS : UNDER_PROMOTION_BONUS;
       score = PIECE_VALUE[promoCaptured(m)] + bonus;
     } else if (isCastling(m)) {
       score = CASTLING_SCORE;
@@ -328,7 +325,7 @@ int orderingScoreBound(Move m, bool& exact) {
     return PIECE_VALUE[moveCaptured(m)] + GOOD_CAPTURE_SCORE;  // the exchange cannot win more
   }
   if (isPromotion(m)) {
-    const int bonus = whiteKind(promoPiece(m)) == WQ ? QUEEN_PROMOTION_BONUS : UNDER_PROMOTION_BONUS;
+    const int bonus = kindOf(promoPiece(m)) == WQ ? QUEEN_PROMOTION_BONUS : UNDER_PROMOTION_BONUS;
     return PIECE_VALUE[promoCaptured(m)] + bonus;
   }
   if (isCastling(m)) return CASTLING_SCORE;

@@ -18,11 +18,11 @@ void sideTerms(const MaterialInfo& mi, const PawnInfo& pi, const AttackMaps& map
   auto byUs = [&](int sq) { return maps.map[S][rel<S>(sq)]; };
   auto byThem = [&](int sq) { return maps.map[O][rel<S>(sq)]; };
   auto each = [](int whiteCode, auto&& visit) {
-    const int code = own<S>(whiteCode);
+    const int code = pieceOf(S, whiteCode);
     for (int slot = listBase(code); slot < pos.listEnd[code]; ++slot) visit(rel<S>(pos.squares[slot]));
   };
   auto mobility = [&](int sq) { return static_cast<int>(maps.mobility[rel<S>(sq)]); };
-  const int pawn = own<S>(WP), theirPawn = opp<S>(WP);
+  const int pawn = pieceOf(S, WP), theirPawn = pieceOf(S ^ 1, WP);
   const int phase = mi.phase;
   const int theirKing = rel<S>(kingSquare(O));
   const int ourPieces = mi.knights[S] + mi.bishops[S] + mi.rooks[S] + mi.queens[S];
@@ -46,7 +46,7 @@ void sideTerms(const MaterialInfo& mi, const PawnInfo& pi, const AttackMaps& map
   }
 
   // Traps.
-  const int knight = own<S>(WN), bishop = own<S>(WB);
+  const int knight = pieceOf(S, WN), bishop = pieceOf(S, WB);
   auto covered = [&](int sq) { return attackerCount(byThem(sq)) > 0; };
   if (at(A7) == knight && at(A6) == theirPawn && at(B7) == theirPawn && covered(C8)) t.traps -= 50;
   if (at(H7) == knight && at(H6) == theirPawn && at(G7) == theirPawn && covered(F8)) t.traps -= 50;
@@ -60,7 +60,7 @@ void sideTerms(const MaterialInfo& mi, const PawnInfo& pi, const AttackMaps& map
 
   // Opening and middlegame patterns.
   if (phase <= 2) {
-    const int rook = own<S>(WR), king = own<S>(WK);
+    const int rook = pieceOf(S, WR), king = pieceOf(S, WK);
     auto isBishop = [](int code) { return code == WB || code == BB; };
     if (at(D2) == pawn && at(E2) == pawn) t.patterns -= 30;
     if (at(D2) == pawn && isBishop(at(D3))) t.patterns -= 40;
@@ -81,7 +81,7 @@ void sideTerms(const MaterialInfo& mi, const PawnInfo& pi, const AttackMaps& map
 
   // Opposite bishops: pawns on the squares the enemy bishop never reaches.
   if (mi.flags & ONE_BISHOP_EACH) {
-    const int theirBishop = rel<S>(pos.squares[listBase(opp<S>(WB))]);
+    const int theirBishop = rel<S>(pos.squares[listBase(pieceOf(S ^ 1, WB))]);
     each(WP, [&](int sq) {
       if (isLightSquare(sq) != isLightSquare(theirBishop)) t.oppositeBishops += 5;
     });

@@ -45,7 +45,7 @@ constexpr int RECAPTURE_VALUE[13] = {0, 300, 300, 500, 900, 30000, 0, 30000, 900
 inline int reductionMargin(int depth) { return depth < 9 ? REDUCTION_MARGIN[depth] : REDUCTION_MARGIN_DEEP; }
 
 inline bool hasPieces(int side) {
-  auto n = [&](int whiteCode) { return pieceCount(side == WHITE ? whiteCode : 12 - whiteCode); };
+  auto n = [&](int whiteCode) { return pieceCount(pieceOf(side, whiteCode)); };
   return n(WN) + n(WB) + n(WR) + n(WQ) > 0;
 }
 
@@ -53,7 +53,7 @@ inline bool hasPieces(int side) {
 
 bool enoughMaterial() {
   auto pieces = [](int side) {
-    auto n = [&](int whiteCode) { return pieceCount(side == WHITE ? whiteCode : 12 - whiteCode); };
+    auto n = [&](int whiteCode) { return pieceCount(pieceOf(side, whiteCode)); };
     return n(WN) + n(WB) + n(WR) + n(WQ);
   };
   const int white = pieces(WHITE), black = pieces(BLACK);

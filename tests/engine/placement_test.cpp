@@ -18,7 +18,7 @@ TEST(Placement, TablesAreMirroredAndTheStartIsBalanced) {
   for (int p = WP; p <= WK; ++p)
     for (int s = 0; s < 120; ++s)
       if (onBoard(s)) {
-        EXPECT_EQ(PlacementTable[12 - p][s ^ 0x70], -PlacementTable[p][s]);
+        EXPECT_EQ(PlacementTable[pieceOf(BLACK, p)][s ^ 0x70], -PlacementTable[p][s]);
       }
   EXPECT_EQ(KingCentre[makeSquare(3, 3)], 20);
   EXPECT_EQ(KingCentre[0], -20);
