@@ -209,9 +209,9 @@ bool setPosition(std::string_view fen) {
 
   pos.gamePly = 0;
   pos.fifty = 0;
-  pos.ply = 0;
   pos.reversible.fill(0);
   pos.runStart.fill(0);
+  startAtRoot();
   rebuildLists();
   inferCastled();
   pos.keyA = computeKeyA();
@@ -221,6 +221,12 @@ bool setPosition(std::string_view fen) {
   // The side that has just moved may not stand in check (this also keeps kings apart).
   if (isSquareAttacked(kingSquare(pos.side ^ 1), pos.side)) return refuse();
   return true;
+}
+
+void startAtRoot() {
+  pos.ply = 0;
+  pos.runStart[0] = 0;
+  pos.reversible[0] = pos.fifty;
 }
 
 Move parseMoveText(std::string_view text) {

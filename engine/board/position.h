@@ -151,6 +151,11 @@ inline constexpr const char* START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNB
 // The board alone: a new game position also clears what the searches kept (setupFromFen).
 [[nodiscard]] bool setPosition(std::string_view fen);
 
+// Puts the search's ply counter at the root of the game position: ply 0, whose run of
+// reversible plies is the game's own and starts with it. Every search, evaluation and perft
+// from the current position begins here.
+void startAtRoot();
+
 // The piece code of a FEN letter, or -1.
 int pieceFromLetter(char c);
 

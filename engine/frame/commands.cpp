@@ -200,8 +200,7 @@ bool ping(const CommandCall& call) {
 }
 
 bool printEval(const CommandCall& call) {
-  pos.ply = 0;
-  pos.reversible[0] = pos.fifty;
+  startAtRoot();
   const int score = evaluate();
   std::fprintf(call.out, "eval=%d\n", pos.side == BLACK ? -score : score);
   return true;

@@ -120,7 +120,6 @@ bool consoleCommand(std::string_view line, std::FILE* out) {
 bool perft(int maxDepth, std::string_view fen, std::FILE* out) {
   if (maxDepth > MAX_PERFT_DEPTH) return false;
   if (!setupFromFen(fen)) return false;
-  pos.ply = 0;
   nodeCount = 0;
   const std::int64_t start = performanceCounter();
   auto elapsed = [&] { return double(performanceCounter() - start) / double(performanceFrequency()); };

@@ -126,13 +126,11 @@ void iterate(int maxDepth) {
 }
 
 void thinkIteration(int depth) {
-  pos.ply = 0;
+  startAtRoot();
   tree.followPv = true;
   rootState.iterationDepth = depth;
   tree.stopFlag = 0;
 
-  pos.runStart[0] = 0;
-  pos.reversible[0] = pos.fifty;
   PlyState& root = tree.ply[0];
   root.capturedValue = 0;
   root.target = NO_TARGET;

@@ -101,7 +101,7 @@ TEST(Picker, ReturnsEveryLegalMoveOnceStageByStage) {
     }
   }
   tree.followPv = false;
-  pos.ply = 0;
+  startAtRoot();
 }
 
 TEST(Picker, CastlingComesFirstAmongQuietMovesAndLosingCapturesLast) {
@@ -120,7 +120,7 @@ TEST(Picker, CastlingComesFirstAmongQuietMovesAndLosingCapturesLast) {
   EXPECT_TRUE(isCastling(firstOf(STAGE_QUIET)));
   // Nc3xd5 wins the queen; nothing else captures.
   EXPECT_EQ(moveToText(firstOf(STAGE_GOOD_CAPTURES)), "c3d5");
-  pos.ply = 0;
+  startAtRoot();
 }
 
 TEST(Ordering, CaptureScoresAndExchanges) {
@@ -211,7 +211,7 @@ TEST(Ordering, KillersKeepTheOneWithMoreHits) {
   killerUpdate(parseMoveText("e4d5"));  // captures are no killers
   EXPECT_EQ(killers[3].move[0], 0u);
   EXPECT_EQ(killers[3].move[1], 0u);
-  pos.ply = 0;
+  startAtRoot();
 }
 
 // Every move of every node of a small tree: the check test and the legality filter agree with

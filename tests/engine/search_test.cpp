@@ -110,7 +110,7 @@ TEST(Search, NullMoveIsNotTriedWhereItCannotBeTrusted) {
     EXPECT_EQ(nullMoveAllowed(c.depth, c.beta, c.flags, c.tableAllows), c.expected)
         << c.fen << " ply " << c.ply << " depth " << c.depth << " flags " << c.flags;
   }
-  pos.ply = 0;
+  startAtRoot();
   tree.followPv = false;
 }
 

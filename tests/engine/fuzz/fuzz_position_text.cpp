@@ -27,7 +27,7 @@ void checkMoves() {
     if (!positionIsOk()) __builtin_trap();
     evaluate();
     unmakeMove(list[i]);
-    pos.ply = 0;
+    startAtRoot();
     if (pos.keyA != keyA || pos.keyB != keyB || !positionIsOk()) __builtin_trap();
   }
 }
@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (!positionIsOk()) __builtin_trap();
   checkMoves();
-  pos.reversible[0] = pos.fifty;
+  startAtRoot();
   evaluate();
   fuzz::shallowSearch(2);
 
