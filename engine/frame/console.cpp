@@ -35,7 +35,7 @@ namespace {
 void consoleEngineMove() {
   control.analysing = rootState.pondering = 0;
   control.inXboardMode = 0;
-  Move move = pos.gamePly < BOOK_PLY_LIMIT ? bookMove() : 0;
+  Move move = bookInReach(pos.gamePly) ? bookMove() : 0;
   if (!move) {
     Move list[MAX_MOVES];
     generateAll(list);

@@ -90,7 +90,7 @@ bool playOwnMove(Move move) {
 
 void engineMoves() {
   logLine("odehranoTahu:", pos.gamePly);
-  if (pos.gamePly < BOOK_PLY_LIMIT) {
+  if (bookInReach(pos.gamePly)) {
     if (const Move m = bookMove()) {
       logLine("book move");
       if (playOwnMove(m)) announceMove(m);
@@ -136,7 +136,9 @@ bool ponderMayStart() {
   // A stale variation may hold a move that is semi-legal here but leaves the king in check.
   if (!isLegalMove(mainResult.pv[1])) return false;
   if (pos.gamePly < 1) return false;
-  if (pos.gamePly <= BOOK_PLY_LIMIT && bookMove()) return false;
+  // Here the opponent is to move: the ply that counts is that of the engine's own last move.
+  // While that one was in the book's reach, a book answer here means the game is in the book.
+  if (bookInReach(pos.gamePly - 1) && bookMove()) return false;
   // The side to move is the opponent of the side the engine plays.
   const bool playsOther = pos.side == WHITE ? control.enginePlaysBlack : control.enginePlaysWhite;
   const bool playsMover = pos.side == WHITE ? control.enginePlaysWhite : control.enginePlaysBlack;
