@@ -62,7 +62,7 @@ BenchResult runBench(int depth, std::FILE* out) {
   savedPosition = pos;
   const Settings savedSettings = settings;
   const Controller savedControl = control;
-  const int savedPondering = rootState.pondering;
+  const bool savedPondering = isPondering();
   const TimeControl savedTime = timeControl;
   const std::uint64_t savedEntries = static_cast<std::uint64_t>(hashEntries());
 
@@ -76,7 +76,8 @@ BenchResult runBench(int depth, std::FILE* out) {
     return {0, 0};
   }
   control.inXboardMode = 0;
-  control.analysing = rootState.pondering = 0;
+  control.analysing = 0;
+  stopPondering();
   control.searchOutput = false;
   timeControl.mode = TIME_FIXED_DEPTH;
 
@@ -106,7 +107,8 @@ BenchResult runBench(int depth, std::FILE* out) {
   settings = savedSettings;
   if (entries != savedEntries && !ttAllocate(savedEntries)) std::abort();
   control = savedControl;
-  rootState.pondering = savedPondering;
+  if (savedPondering) startPondering();
+  else stopPondering();
   timeControl = savedTime;
   pos = savedPosition;
   ttClear();

@@ -32,7 +32,7 @@ void readNumber(std::string_view args, int& field) {
 void allowPondering(bool allowed) {
   control.ponderAllowed = allowed;
   control.ponderHit = 0;
-  rootState.pondering = 0;
+  stopPondering();
 }
 
 // A FEN whose placement field holds no piece at all, only empty-square counts and '/'.

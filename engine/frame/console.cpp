@@ -33,7 +33,8 @@ namespace {
 // The engine's move in console mode: from the book, else a search with its statistics.
 // With no legal move there is nothing to play, and the engine stops playing.
 void consoleEngineMove() {
-  control.analysing = rootState.pondering = 0;
+  control.analysing = 0;
+  stopPondering();
   control.inXboardMode = 0;
   Move move = bookInReach(pos.gamePly) ? bookMove() : 0;
   if (!move) {

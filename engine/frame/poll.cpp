@@ -83,7 +83,7 @@ PollRule actOnWord(std::string_view word, std::string_view args, int place) {
 // controller stops them, and a fixed depth has no deadline.
 bool pollAndCheckTime() {
   pollInput();
-  if (!rootState.pondering && !control.analysing && timeControl.mode != TIME_FIXED_DEPTH) checkTime();
+  if (!isPondering() && !control.analysing && timeControl.mode != TIME_FIXED_DEPTH) checkTime();
   return searchClock.timeUp != 0;
 }
 
@@ -185,7 +185,7 @@ void pollWhilePondering() {
 }
 
 void pollInput() {
-  if (rootState.pondering) pollWhilePondering();
+  if (isPondering()) pollWhilePondering();
   else if (control.analysing) pollWhileAnalysing();
   else if (control.inXboardMode) pollWhileSearching();
 }

@@ -160,7 +160,7 @@ bool ponder() {
     return true;
   }
   logPosition();
-  rootState.pondering = 1;
+  startPondering();
   control.ponderHit = 0;
   ponderResult = SearchResult{};
   polled.ponderMove.clear();
@@ -226,7 +226,7 @@ bool ponder() {
       }
     }
   }
-  rootState.pondering = 0;
+  stopPondering();
   logLine("poponder:");
   logLine(pendingInput);
   logLine("leaving pondering");

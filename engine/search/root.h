@@ -25,9 +25,16 @@ struct RootState {
   int iterationDepth;
   int previousScore;     // of the last iteration whose score did not ask for more time
   int extensionAllowed;  // the score is dropping: the search asks the clock for more time
-  int pondering;         // set by the driver for a ponder search
 };
 extern RootState rootState;
+
+// Ponder mode: the searches run on the opponent's time, in the position after the reply the
+// engine expects, and publish into ponderResult; the frame's poller reads input the ponder way
+// and leaves the clock alone. The ponder flow starts it for its search and stops it once the
+// opponent's move is in; "easy", the console's own move and a new position stop it too.
+void startPondering();
+void stopPondering();
+bool isPondering();
 
 // Counters, killers, history, pawn table, clock, game-history entries and the game stage: run
 // before every search, ponder search and analysis pass.

@@ -152,7 +152,8 @@ TEST(Search, SetUpClearsWhatEarlierSearchesLeft) {
   const char* fen = "r1b2rk1/2q1bppp/p2ppn2/1p6/3QP3/1BN1B3/PPP2PPP/R4RK1 w - - 0 13";
   searchTo(fen, 6);
   ponderResult = mainResult;
-  rootState.pondering = control.ponderHit = control.analysing = 1;
+  startPondering();
+  control.ponderHit = control.analysing = 1;
   // The names of whatever still holds something.
   auto leftovers = [] {
     std::vector<std::string> names;
@@ -169,7 +170,7 @@ TEST(Search, SetUpClearsWhatEarlierSearchesLeft) {
     note("killers", std::any_of(killers.begin(), killers.end(), [](const KillerSlot& k) {
            return k.move[0] || k.move[1] || k.count[0] || k.count[1];
          }));
-    note("pondering", rootState.pondering);
+    note("pondering", isPondering());
     note("ponder hit", control.ponderHit);
     note("analysing", control.analysing);
     return names;

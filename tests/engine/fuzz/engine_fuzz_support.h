@@ -57,7 +57,7 @@ inline void engineDefaults() {
   framePoll = searchDriver.poll;
   searchDriver.poll = pollWithNodeLimit;
   control = Controller{};
-  rootState.pondering = 0;
+  stopPondering();
   control.searchOutput = false;
   timeControl = TimeControl{};
   timeControl.mode = TIME_FIXED_DEPTH;
