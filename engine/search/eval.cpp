@@ -222,7 +222,7 @@ int fullEvaluate(EvalTerms* t) {
 
   EvalCacheEntry* cached = nullptr;
   EvalMemoEntry* memo = nullptr;
-  if (settings.secache) {
+  if (settings.evaluationCache) {
     ++stats.evalCProbe;
     cached = &evalCache[pos.keyB & EVAL_CACHE_MASK];
     if (cached->key == pos.keyA) {

@@ -59,9 +59,9 @@ int quiescence(int alpha, int beta, int checkPlies) {
 
   // stand pat, lazily when the quick score is far outside the window
   int standPat;
-  if (settings.leval && enoughMaterial()) {
+  if (settings.lazyEvaluation && enoughMaterial()) {
     const int q = quickEvaluate();
-    const long long margin = settings.levalm;  // any int the settings file holds, without overflow
+    const long long margin = settings.lazyEvaluationMargin;  // any int the settings file holds, without overflow
     standPat = (q + margin <= alpha || q - margin >= beta) ? q : evaluate();
   } else {
     standPat = evaluate();

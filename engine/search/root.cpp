@@ -109,7 +109,7 @@ void prepareSearch() {
 
   searchDriver.startClock();
 
-  if (settings.delhash) {
+  if (settings.clearTablesEachSearch) {
     ttClear();
     pawnTableClear();
   }

@@ -136,13 +136,13 @@ int extendMove(Move m, int accIn, bool singleReply, bool twoReplies, bool mateTh
   } else {
     child.capturedValue = 0;
   }
-  if (settings.recap && p >= 1) {
+  if (settings.recaptureExtension && p >= 1) {
     const PlyState& here = tree.ply[p];
     if (here.capturedValue != 0 && here.capturedValue == child.capturedValue && here.target == child.target) {
       ++stats.recapExt;
       child.capturedValue = 0;  // no chain of recaptures
       // Any int the settings file holds: summed wide, so the sum cannot overflow.
-      const long long sum = static_cast<long long>(acc) + settings.extrecap;
+      const long long sum = static_cast<long long>(acc) + settings.recaptureExtensionSize;
       acc = static_cast<int>(std::clamp<long long>(sum, INT_MIN, INT_MAX));
     }
   }
@@ -278,7 +278,7 @@ int searchNode(int depth, int alpha, int beta, int flags, int acc) {
     // futility
     const bool prunable =
         mayPrune && !extended && isQuiet(m) && !isAdvancedPawnPush(m) && child.inCheck == NOT_IN_CHECK;
-    if (prunable && settings.futil && newDepth == 0) {
+    if (prunable && settings.futilityPruning && newDepth == 0) {
       if (!parentEvaluated) {
         parentEval = evaluate();
         parentEvaluated = true;
@@ -294,7 +294,7 @@ int searchNode(int depth, int alpha, int beta, int flags, int acc) {
         continue;
       }
     }
-    if (prunable && settings.efutil && (newDepth == 1 || (newDepth == 2 && p >= 6))) {
+    if (prunable && settings.extendedFutilityPruning && (newDepth == 1 || (newDepth == 2 && p >= 6))) {
       const int s = sideSum();
       const bool deep = newDepth == 2;
       if (s + (deep ? DEEP_FUTILITY_MARGIN : EXTENDED_FUTILITY_MARGIN) < alpha) {
@@ -314,13 +314,13 @@ int searchNode(int depth, int alpha, int beta, int flags, int acc) {
     // reductions
     bool reduced = false;
     const bool quietNoCheck = child.inCheck == NOT_IN_CHECK && !inCheckNow && !extended && !isAdvancedPawnPush(m);
-    if (settings.red && quietNoCheck && !(flags & REDUCED) && p >= 5 && depth > 2 && !pvNode && isQuiet(m) &&
+    if (settings.marginReductions && quietNoCheck && !(flags & REDUCED) && p >= 5 && depth > 2 && !pvNode && isQuiet(m) &&
         -sideSum() + reductionMargin(depth) < alpha) {
       --newDepth;
       reduced = true;
       ++stats.reductions;
     }
-    if (settings.history && !reduced && quietNoCheck && picker.stage == STAGE_QUIET && isOrdinary(m) &&
+    if (settings.historyReductions && !reduced && quietNoCheck && picker.stage == STAGE_QUIET && isOrdinary(m) &&
         depth >= 3 && movesTried > 3 && newDepth < depth) {
       const int h = historyScore(m);
       if (h < HISTORY_REDUCTION_LIMIT && (!pvNode || h < HISTORY_REDUCTION_LIMIT_PV)) {

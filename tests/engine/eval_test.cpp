@@ -267,7 +267,7 @@ TEST(Evaluation, APositionMetAgainGetsTheSameScoreAndOtherCastlingRightsAFreshOn
 TEST(Evaluation, CacheCountsOneHitForTheSamePositionTwice) {
   setup("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3");
   const int plain = evaluate();
-  settings.secache = 1;
+  settings.evaluationCache = 1;
   evalCacheClear();
   stats = SearchStats{};
   EXPECT_EQ(evaluate(), plain);
@@ -278,7 +278,7 @@ TEST(Evaluation, CacheCountsOneHitForTheSamePositionTwice) {
   pos.reversible[pos.ply] = 90;
   EXPECT_EQ(evaluate(), plain * 4 / 10);
   EXPECT_EQ(stats.evalCHits, 2u);
-  settings.secache = 0;
+  settings.evaluationCache = 0;
 }
 
 TEST(Evaluation, EndgameRules) {
@@ -486,7 +486,7 @@ TEST(Evaluation, ColourMirrorEvaluatesAlikeFromTheSideToMove) {
   const std::vector<EvalCase> cases = symmetryCases();
   ASSERT_GE(cases.size(), 200u);
   for (const int cache : {0, 1}) {
-    settings.secache = cache;
+    settings.evaluationCache = cache;
     evalCacheClear();
     for (const EvalCase& c : cases) {
       setupCase(c);
@@ -502,7 +502,7 @@ TEST(Evaluation, ColourMirrorEvaluatesAlikeFromTheSideToMove) {
       EXPECT_EQ(quick, quickEvaluate()) << c.fen;
     }
   }
-  settings.secache = 0;
+  settings.evaluationCache = 0;
 }
 
 }  // namespace

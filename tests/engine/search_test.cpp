@@ -121,10 +121,10 @@ TEST(Search, SettingsAtTheEndsOfTheIntRange) {
   const std::string fen = "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4";
   auto search = [&](int leval, int levalm, int extrecap) {
     searchDefaults();
-    settings.leval = leval;
-    settings.levalm = levalm;
-    settings.recap = 1;
-    settings.extrecap = extrecap;
+    settings.lazyEvaluation = leval;
+    settings.lazyEvaluationMargin = levalm;
+    settings.recaptureExtension = 1;
+    settings.recaptureExtensionSize = extrecap;
     setup(fen);
     clearPv();
     prepareSearch();
