@@ -6,6 +6,8 @@
 #include "engine/board/makemove.h"
 #include "engine/board/movegen.h"
 #include "engine/search/eval.h"
+#include "engine/search/exchange.h"
+#include "engine/search/legality.h"
 #include "engine/search/picker.h"
 #include "engine/search/search.h"
 #include "engine/search/stats.h"

@@ -9,6 +9,7 @@
 #include "engine/board/makemove.h"
 #include "engine/search/driver.h"
 #include "engine/search/eval.h"
+#include "engine/search/legality.h"
 #include "engine/search/picker.h"
 #include "engine/search/quiesce.h"
 #include "engine/search/stats.h"

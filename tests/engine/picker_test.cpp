@@ -4,6 +4,8 @@
 
 #include <set>
 
+#include "engine/search/exchange.h"
+#include "engine/search/legality.h"
 #include "search_support.h"
 
 namespace engine::test {
