@@ -2,6 +2,7 @@
 
 #include "engine/base/log.h"
 #include "engine/base/text.h"
+#include "engine/base/trace_labels.h"
 #include "engine/board/makemove.h"
 #include "engine/board/movegen.h"
 #include "engine/board/perft.h"
@@ -59,7 +60,7 @@ bool xboardMode(const CommandCall& call) {
 // Ends the loop that reads it. The analysis hands it back to the xboard loop, which says so
 // in the trace.
 bool quit(const CommandCall& call) {
-  if (call.place == IN_XBOARD) logLine("leaving");
+  if (call.place == IN_XBOARD) logLine(TRACE_LEAVING);
   return false;
 }
 

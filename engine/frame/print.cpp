@@ -5,6 +5,7 @@
 
 #include "engine/base/log.h"
 #include "engine/base/os_console.h"
+#include "engine/base/trace_labels.h"
 #include "engine/board/makemove.h"
 #include "engine/frame/clock.h"
 #include "engine/frame/controller.h"
@@ -109,7 +110,8 @@ void printThinking(bool arrow) {
 
 void logIteration() {
   if (!control.searchOutput) return;
-  const ThinkingLine line = thinkingLine(isPondering() ? "ponder<-:" : "xboard<-:", wholeSecondsTimes100());
+  const char* label = isPondering() ? TRACE_PONDER_THINKING : TRACE_TO_CONTROLLER;
+  const ThinkingLine line = thinkingLine(label, wholeSecondsTimes100());
   logRecord(std::string_view(line.text, static_cast<std::size_t>(line.length)));
   std::fflush(stdout);
 }

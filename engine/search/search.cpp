@@ -6,6 +6,7 @@
 
 #include "engine/base/log.h"
 #include "engine/base/settings.h"
+#include "engine/base/trace_labels.h"
 #include "engine/board/makemove.h"
 #include "engine/search/driver.h"
 #include "engine/search/eval.h"
@@ -85,7 +86,7 @@ void pollPoint() {
   nextPoll = (nodeCount | POLL_MASK) + 1;
   if (searchDriver.poll()) {
     tree.stopFlag = 1;
-    logLine("Vracim se");
+    logLine(TRACE_SEARCH_ABORTED);
     throw SearchAborted{};
   }
 }
