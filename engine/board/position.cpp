@@ -65,7 +65,7 @@ void appendToList(int sq) {
   const int slot = pos.listEnd[code]++;
   pos.squares[slot] = sq;
   pos.slotOf[sq] = slot;
-  pos.material += PlacementTable[code][sq];
+  pos.material += placementTable[code][sq];
 }
 
 void rebuildLists() {

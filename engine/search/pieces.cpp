@@ -66,20 +66,20 @@ constexpr int UNCASTLED_WITH_BOTH_RIGHTS = 20;
 // The terms of side S in its own view; S's own pieces are "ours".
 template <int S>
 void sideTerms(const MaterialInfo& mi, const PawnInfo& pi, const AttackMaps& maps, PieceTerms& t) {
-  constexpr int O = S ^ 1;
+  constexpr int enemy = S ^ 1;
   auto at = [](int sq) { return pos.board[rel<S>(sq)]; };
   auto byUs = [&](int sq) { return maps.map[S][rel<S>(sq)]; };
-  auto byThem = [&](int sq) { return maps.map[O][rel<S>(sq)]; };
+  auto byThem = [&](int sq) { return maps.map[enemy][rel<S>(sq)]; };
   auto each = [](int whiteCode, auto&& visit) {
     const int code = pieceOf(S, whiteCode);
     for (int slot = listBase(code); slot < pos.listEnd[code]; ++slot) visit(rel<S>(pos.squares[slot]));
   };
   auto mobility = [&](int sq) { return static_cast<int>(maps.mobility[rel<S>(sq)]); };
-  const int pawn = pieceOf(S, WP), theirPawn = pieceOf(S ^ 1, WP);
+  const int pawn = pieceOf(S, WP), theirPawn = pieceOf(enemy, WP);
   const int phase = mi.phase;
-  const int theirKing = rel<S>(kingSquare(O));
+  const int theirKing = rel<S>(kingSquare(enemy));
   const int ourPieces = mi.knights[S] + mi.bishops[S] + mi.rooks[S] + mi.queens[S];
-  const int theirPieces = mi.knights[O] + mi.bishops[O] + mi.rooks[O] + mi.queens[O];
+  const int theirPieces = mi.knights[enemy] + mi.bishops[enemy] + mi.rooks[enemy] + mi.queens[enemy];
   // The enemy pawns still at home on their second rank (our seventh).
   const bool theirSeventhPawn = S == WHITE ? pi.maxRankBlack == 6 : pi.minRankWhite == 1;
 
@@ -139,7 +139,7 @@ void sideTerms(const MaterialInfo& mi, const PawnInfo& pi, const AttackMaps& map
 
   // Opposite bishops: pawns on the squares the enemy bishop never reaches.
   if (mi.flags & ONE_BISHOP_EACH) {
-    const int theirBishop = rel<S>(pos.squares[listBase(pieceOf(S ^ 1, WB))]);
+    const int theirBishop = rel<S>(pos.squares[listBase(pieceOf(enemy, WB))]);
     each(WP, [&](int sq) {
       if (isLightSquare(sq) != isLightSquare(theirBishop)) t.oppositeBishops += PAWN_OFF_BISHOP_COLOUR;
     });
@@ -160,7 +160,7 @@ void sideTerms(const MaterialInfo& mi, const PawnInfo& pi, const AttackMaps& map
   });
   if (mi.bishops[S] >= 2) t.bishopPair += phase <= 1 ? BISHOP_PAIR_OPENING : BISHOP_PAIR;
   if (phase <= 2 && (wingBits<S>(pos.castled) & WHITE_KINGSIDE) && (pi.fileMask[S] & (1 << 6)) && at(G2) != pawn &&
-      !lightBishop && mi.queens[O] > 0 && (byThem(G2) & KIND_MINOR))
+      !lightBishop && mi.queens[enemy] > 0 && (byThem(G2) & KIND_MINOR))
     t.fianchetto -= BROKEN_FIANCHETTO;
 
   // Queens.
@@ -180,9 +180,9 @@ void sideTerms(const MaterialInfo& mi, const PawnInfo& pi, const AttackMaps& map
       if (at(s) != EMPTY) return false;
     return true;
   };
-  auto theirPawnOn = [&](int f) { return ((pi.fileMask[O] >> f) & 1) != 0; };
+  auto theirPawnOn = [&](int f) { return ((pi.fileMask[enemy] >> f) & 1) != 0; };
   auto ourPawnOn = [&](int f) { return ((pi.fileMask[S] >> f) & 1) != 0; };
-  auto theirWeakOn = [&](int f) { return (pi.weak[O] & fileSet(f)) != 0; };
+  auto theirWeakOn = [&](int f) { return (pi.weak[enemy] & fileSet(f)) != 0; };
   for (int i = 0; i < count; ++i)
     for (int j = i + 1; j < count; ++j) {
       const int a = rooks[i] < rooks[j] ? rooks[i] : rooks[j];
@@ -201,7 +201,7 @@ void sideTerms(const MaterialInfo& mi, const PawnInfo& pi, const AttackMaps& map
         if (!ourPawnOn(f)) {
           noFileBonus[i] = noFileBonus[j] = true;
           const int kingDistance = fileOf(theirKing) - f;
-          const bool kingGuards = kingDistance == 1 || kingDistance == -1 || (kingDistance == 0 && mi.queens[O] > 0);
+          const bool kingGuards = kingDistance == 1 || kingDistance == -1 || (kingDistance == 0 && mi.queens[enemy] > 0);
           if (!kingGuards) t.rookFiles += theirPawnOn(f) ? DOUBLED_ROOKS_HALF_OPEN_FILE : DOUBLED_ROOKS_OPEN_FILE;
         }
       }
@@ -217,8 +217,8 @@ void sideTerms(const MaterialInfo& mi, const PawnInfo& pi, const AttackMaps& map
   }
 
   // Passed pawns in endgames with equal pieces.
-  const bool equalPieces = mi.queens[S] == mi.queens[O] && mi.rooks[S] == mi.rooks[O] &&
-                           mi.knights[S] + mi.bishops[S] == mi.knights[O] + mi.bishops[O];
+  const bool equalPieces = mi.queens[S] == mi.queens[enemy] && mi.rooks[S] == mi.rooks[enemy] &&
+                           mi.knights[S] + mi.bishops[S] == mi.knights[enemy] + mi.bishops[enemy];
   if (equalPieces) {
     if (phase >= 3)
       for (int f = 0; f < 8; ++f)
@@ -226,7 +226,7 @@ void sideTerms(const MaterialInfo& mi, const PawnInfo& pi, const AttackMaps& map
           const int d = fileOf(theirKing) - f;
           t.passers += KING_FILE[d < 0 ? -d : d];
         }
-    if (pi.passedFiles[S] && !pi.passedFiles[O]) {
+    if (pi.passedFiles[S] && !pi.passedFiles[enemy]) {
       if (ourPieces + theirPieces > 0) {
         if (phase >= 2) t.passers += ONLY_OWN_PASSERS;
       } else if (phase >= 3) {
@@ -237,12 +237,12 @@ void sideTerms(const MaterialInfo& mi, const PawnInfo& pi, const AttackMaps& map
 
   // King placement in the endgame.
   if (phase >= 3) {
-    const SquareTable* table = &KingCentre;
-    if (ourPieces == 0 && theirPieces > 0 && pi.passedFiles[S] && !pi.passedFiles[O]) {
+    const SquareTable* table = &kingCentre;
+    if (ourPieces == 0 && theirPieces > 0 && pi.passedFiles[S] && !pi.passedFiles[enemy]) {
       const int queenSide = std::popcount(static_cast<unsigned>(pi.passedFiles[S] & 0x0F));
       const int kingSide = std::popcount(static_cast<unsigned>(pi.passedFiles[S] & 0xF0));
-      if (queenSide > kingSide) table = &KingQueenSide;
-      else if (kingSide > queenSide) table = &KingKingSide;
+      if (queenSide > kingSide) table = &kingQueenSide;
+      else if (kingSide > queenSide) table = &kingKingSide;
     } else {
       // Our pawn surplus per wing.
       auto ours = [&](int wing) {
@@ -250,8 +250,8 @@ void sideTerms(const MaterialInfo& mi, const PawnInfo& pi, const AttackMaps& map
         return S == WHITE ? v : 2 * MAJORITY_EVEN - v;
       };
       const int queenSide = ours(MAJORITY_QUEEN), kingSide = ours(MAJORITY_KING);
-      if (queenSide < WING_OUTNUMBERED && queenSide < kingSide) table = &KingQueenSide;
-      else if (kingSide < WING_OUTNUMBERED && kingSide < queenSide) table = &KingKingSide;
+      if (queenSide < WING_OUTNUMBERED && queenSide < kingSide) table = &kingQueenSide;
+      else if (kingSide < WING_OUTNUMBERED && kingSide < queenSide) table = &kingKingSide;
     }
     t.kingPlacement += (*table)[rel<S>(kingSquare(S))];
   }

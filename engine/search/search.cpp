@@ -97,14 +97,14 @@ void clearPv() {
 }
 
 void advanceRootPv() {
-  constexpr int PLAYED = 2;
+  constexpr int playedPlies = 2;  // the engine's move and the reply it expected
   const int length = tree.pvLength[0];
-  if (length <= PLAYED) {
+  if (length <= playedPlies) {
     tree.pvLength[0] = 0;
     return;
   }
-  for (int i = 0; i + PLAYED < length; ++i) tree.pv[0][i] = tree.pv[0][i + PLAYED];
-  tree.pvLength[0] = length - PLAYED;
+  for (int i = 0; i + playedPlies < length; ++i) tree.pv[0][i] = tree.pv[0][i + playedPlies];
+  tree.pvLength[0] = length - playedPlies;
 }
 
 int extendMove(Move m, int accIn, bool singleReply, bool twoReplies, bool mateThreat, int& newDepth,
