@@ -18,10 +18,18 @@ struct Key {
   int Settings::*field;
 };
 constexpr Key KEYS[] = {
-    {"hash", &Settings::hashExponent}, {"futil", &Settings::futil},     {"efutil", &Settings::efutil},
-    {"recap", &Settings::recap},       {"secache", &Settings::secache}, {"extrecap", &Settings::extrecap},
-    {"red", &Settings::red},           {"history", &Settings::history}, {"delhash", &Settings::delhash},
-    {"leval", &Settings::leval},       {"levalm", &Settings::levalm},   {"ponder", &Settings::ponder},
+    {"hash", &Settings::hashExponent},
+    {"futil", &Settings::futilityPruning},
+    {"efutil", &Settings::extendedFutilityPruning},
+    {"recap", &Settings::recaptureExtension},
+    {"secache", &Settings::evaluationCache},
+    {"extrecap", &Settings::recaptureExtensionSize},
+    {"red", &Settings::marginReductions},
+    {"history", &Settings::historyReductions},
+    {"delhash", &Settings::clearTablesEachSearch},
+    {"leval", &Settings::lazyEvaluation},
+    {"levalm", &Settings::lazyEvaluationMargin},
+    {"ponder", &Settings::ponder},
     {"log", &Settings::log},
 };
 

@@ -80,7 +80,7 @@ inline void capturePiece(int code, int sq) {
   listRemove(code, sq);
   toggleKeys(code, sq);
   togglePawnKey(code, sq);
-  pos.material -= PlacementTable[code][sq];
+  pos.material -= placementTable[code][sq];
 }
 
 inline void movePieceWithKeys(int code, int from, int to) {
@@ -89,7 +89,7 @@ inline void movePieceWithKeys(int code, int from, int to) {
   toggleKeys(code, to);
   togglePawnKey(code, from);
   togglePawnKey(code, to);
-  pos.material += PlacementTable[code][to] - PlacementTable[code][from];
+  pos.material += placementTable[code][to] - placementTable[code][from];
 }
 
 }  // namespace
@@ -153,7 +153,7 @@ void makeMove(Move m) {
     listAppend(piece, to);
     pos.board[to] = piece;
     toggleKeys(piece, to);
-    pos.material += PlacementTable[piece][to];
+    pos.material += placementTable[piece][to];
   }
 
   pos.keyA = ~pos.keyA;

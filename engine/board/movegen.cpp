@@ -19,12 +19,6 @@ constexpr int KING_STEPS[8] = {16, 17, 1, -15, -16, -17, -1, 15};
 
 constexpr int MAX_CHECKERS = 16;
 
-// Piece code of a kind for a side, from the white code.
-template <int Side>
-constexpr int own(int whiteCode) {
-  return Side == WHITE ? whiteCode : 12 - whiteCode;
-}
-
 template <int Side>
 inline bool isEnemy(int code) {
   return Side == WHITE ? code > EMPTY : code < EMPTY;
@@ -53,7 +47,7 @@ inline bool sliderAttacks(int from, int target, int lineFlags) {
 template <int Side>
 inline Move* addPromotions(Move* out, int from, int to) {
   const int captured = pos.board[to];
-  for (int piece : {WN, WB, WR, WQ}) *out++ = makePromotion(Side, own<Side>(piece), from, to, captured);
+  for (int piece : {WN, WB, WR, WQ}) *out++ = makePromotion(Side, pieceOf(Side, piece), from, to, captured);
   return out;
 }
 
@@ -131,11 +125,11 @@ Move* addSliderMoves(Move* out, int code, const int* steps, int count) {
 
 template <int Side, int What>
 Move* addPieceMoves(Move* out) {
-  out = addLeaperMoves<Side, What>(out, own<Side>(WN), KNIGHT_STEPS, 8);
-  out = addSliderMoves<Side, What>(out, own<Side>(WB), BISHOP_STEPS, 4);
-  out = addSliderMoves<Side, What>(out, own<Side>(WR), ROOK_STEPS, 4);
-  out = addSliderMoves<Side, What>(out, own<Side>(WQ), QUEEN_STEPS, 8);
-  return addLeaperMoves<Side, What>(out, own<Side>(WK), KING_STEPS, 8);
+  out = addLeaperMoves<Side, What>(out, pieceOf(Side, WN), KNIGHT_STEPS, 8);
+  out = addSliderMoves<Side, What>(out, pieceOf(Side, WB), BISHOP_STEPS, 4);
+  out = addSliderMoves<Side, What>(out, pieceOf(Side, WR), ROOK_STEPS, 4);
+  out = addSliderMoves<Side, What>(out, pieceOf(Side, WQ), QUEEN_STEPS, 8);
+  return addLeaperMoves<Side, What>(out, pieceOf(Side, WK), KING_STEPS, 8);
 }
 
 template <int Side>
@@ -148,7 +142,7 @@ inline Move* addEnPassant(Move* out, int from) {
 
 template <int Side>
 Move* generateAllFor(Move* out) {
-  constexpr int pawn = own<Side>(WP);
+  constexpr int pawn = pieceOf(Side, WP);
   constexpr int up = Side == WHITE ? 16 : -16;
   constexpr int left = Side == WHITE ? 15 : -15;
   constexpr int right = Side == WHITE ? 17 : -17;
@@ -181,7 +175,7 @@ Move* generateAllFor(Move* out) {
 
 template <int Side>
 Move* generateQuietFor(Move* out) {
-  constexpr int pawn = own<Side>(WP);
+  constexpr int pawn = pieceOf(Side, WP);
   constexpr int up = Side == WHITE ? 16 : -16;
   constexpr int startRank = Side == WHITE ? 1 : 6;
   constexpr int lastFromRank = Side == WHITE ? 6 : 1;
@@ -200,7 +194,7 @@ Move* generateQuietFor(Move* out) {
 
 template <int Side>
 Move* generateCapturesFor(Move* out) {
-  constexpr int pawn = own<Side>(WP);
+  constexpr int pawn = pieceOf(Side, WP);
   constexpr int up = Side == WHITE ? 16 : -16;
   constexpr int left = Side == WHITE ? 15 : -15;
   constexpr int right = Side == WHITE ? 17 : -17;
@@ -252,13 +246,13 @@ int attackersOf(int sq, int bySide, int* found) {
 template <int Side>
 Move* addPieceMovesTo(Move* out, int target, int kingSq) {
   const int captured = pos.board[target];
-  for (const int* p = listOf(own<Side>(WN)); *p != LIST_SENTINEL; ++p)
+  for (const int* p = listOf(pieceOf(Side, WN)); *p != LIST_SENTINEL; ++p)
     if ((attackInfo(target - *p).flags & ATTACK_KNIGHT) && !isOnOpenLine(*p, kingSq, Side ^ 1))
-      *out++ = makeOrdinary(own<Side>(WN), captured, *p, target);
+      *out++ = makeOrdinary(pieceOf(Side, WN), captured, *p, target);
   const int kinds[3] = {WB, WR, WQ};
   const int lines[3] = {ATTACK_DIAGONAL, ATTACK_ORTHOGONAL, ATTACK_DIAGONAL | ATTACK_ORTHOGONAL};
   for (int k = 0; k < 3; ++k) {
-    const int code = own<Side>(kinds[k]);
+    const int code = pieceOf(Side, kinds[k]);
     for (const int* p = listOf(code); *p != LIST_SENTINEL; ++p)
       if (sliderAttacks(*p, target, lines[k]) && !isOnOpenLine(*p, kingSq, Side ^ 1))
         *out++ = makeOrdinary(code, captured, *p, target);
@@ -269,8 +263,8 @@ Move* addPieceMovesTo(Move* out, int target, int kingSq) {
 template <int Side>
 Move* generateEvasionsFor(Move* out) {
   constexpr int enemy = Side ^ 1;
-  constexpr int pawn = own<Side>(WP);
-  constexpr int king = own<Side>(WK);
+  constexpr int pawn = pieceOf(Side, WP);
+  constexpr int king = pieceOf(Side, WK);
   constexpr int up = Side == WHITE ? 16 : -16;
   constexpr int lastRank = Side == WHITE ? 7 : 0;
   const int kingSq = kingSquare(Side);
@@ -304,7 +298,7 @@ Move* generateEvasionsFor(Move* out) {
         pos.board[to] = pawn;
         const bool safe = !isSquareAttacked(kingSq, enemy);
         pos.board[from] = pawn;
-        pos.board[checker] = own<enemy>(WP);
+        pos.board[checker] = pieceOf(enemy, WP);
         pos.board[to] = EMPTY;
         if (safe) *out++ = makeEnPassant(Side, from, to);
       }
@@ -326,7 +320,7 @@ Move* generateEvasionsFor(Move* out) {
     const int checker = checkers[0];
     const AttackDir& info = attackInfo(kingSq - checker);
     const int code = pos.board[checker];
-    const bool slider = code == own<enemy>(WB) || code == own<enemy>(WR) || code == own<enemy>(WQ);
+    const bool slider = code == pieceOf(enemy, WB) || code == pieceOf(enemy, WR) || code == pieceOf(enemy, WQ);
     if (slider && !(info.flags & ATTACK_KING)) {
       const int toward = info.step;  // from the king toward the checker
       for (int s = kingSq + toward; s != checker; s += toward) {
@@ -349,7 +343,7 @@ Move* generateEvasionsFor(Move* out) {
 
 template <int Side>
 Move* generateQuietChecksFor(Move* out) {
-  constexpr int pawn = own<Side>(WP);
+  constexpr int pawn = pieceOf(Side, WP);
   constexpr int up = Side == WHITE ? 16 : -16;
   constexpr int lastFromRank = Side == WHITE ? 6 : 1;
   const int enemyKing = kingSquare(Side ^ 1);
@@ -375,7 +369,7 @@ Move* generateQuietChecksFor(Move* out) {
       {WQ, QUEEN_STEPS, 8, true, ATTACK_DIAGONAL | ATTACK_ORTHOGONAL},
   };
   for (const Kind& kind : KINDS) {
-    const int code = own<Side>(kind.whiteCode);
+    const int code = pieceOf(Side, kind.whiteCode);
     for (const int* p = listOf(code); *p != LIST_SENTINEL; ++p) {
       const int from = *p;
       // A piece that alone blocks an own slider's line to the enemy king checks by leaving it.
@@ -413,7 +407,7 @@ bool isSemiLegalOrdinary(Move m) {
   if (captured >= PIECE_CODES || pos.board[to] != captured) return false;
   if (captured != EMPTY && (!isEnemy<Side>(captured) || captured == WK || captured == BK)) return false;
   const int d = to - from;
-  if (piece == own<Side>(WP)) {
+  if (piece == pieceOf(Side, WP)) {
     constexpr int up = Side == WHITE ? 16 : -16;
     if (rankOf(to) == (Side == WHITE ? 7 : 0)) return false;  // those are promotion codes
     if (d == up) return captured == EMPTY;
@@ -423,7 +417,7 @@ bool isSemiLegalOrdinary(Move m) {
     return false;
   }
   const AttackDir& info = attackInfo(d);
-  switch (Side == WHITE ? piece : 12 - piece) {
+  switch (pieceOf(Side, piece)) {
     case WN: return (info.flags & ATTACK_KNIGHT) != 0;
     case WK: return (info.flags & ATTACK_KING) != 0;
     case WB: return sliderAttacks(from, to, ATTACK_DIAGONAL);
@@ -446,16 +440,16 @@ bool isSemiLegalFor(Move m, bool inCheckNow) {
     const int ep = pos.epSquare, from = epFrom(m), to = epTo(m);
     if (ep == NO_SQUARE || to != (Side == WHITE ? ep + 16 : ep - 16)) return false;
     if (from != ep - 1 && from != ep + 1) return false;
-    return onBoard(from) && pos.board[ep] == own<Side ^ 1>(WP) && pos.board[from] == own<Side>(WP) &&
+    return onBoard(from) && pos.board[ep] == pieceOf(Side ^ 1, WP) && pos.board[from] == pieceOf(Side, WP) &&
            pos.board[to] == EMPTY;
   }
   if (isPromotion(m)) {
     if (m >> 27 || promoSide(m) != Side) return false;
     const int piece = promoPiece(m), captured = promoCaptured(m);
     const int from = moveFrom(m), to = moveTo(m);
-    const int whitePiece = Side == WHITE ? piece : 12 - piece;
+    const int whitePiece = pieceOf(Side, piece);
     if (whitePiece < WN || whitePiece > WQ) return false;
-    if (!onBoard(from) || rankOf(from) != (Side == WHITE ? 6 : 1) || pos.board[from] != own<Side>(WP)) return false;
+    if (!onBoard(from) || rankOf(from) != (Side == WHITE ? 6 : 1) || pos.board[from] != pieceOf(Side, WP)) return false;
     const int d = to - from;
     constexpr int up = Side == WHITE ? 16 : -16;
     if (!onBoard(to) || captured >= PIECE_CODES || pos.board[to] != captured) return false;

@@ -21,6 +21,17 @@ enum AttackFlag : std::uint8_t {
   ATTACK_KING = 32,
 };
 
+constexpr int ATTACK_LINES = ATTACK_DIAGONAL | ATTACK_ORTHOGONAL;
+
+// Whether the piece moves along lines of the kind in lineFlags (the diagonal when both bits
+// are set).
+constexpr bool isSliderFor(int code, int lineFlags) {
+  const int kind = kindOf(code);
+  if (code == EMPTY) return false;
+  if (kind == WQ) return true;
+  return (lineFlags & ATTACK_DIAGONAL) ? kind == WB : kind == WR;
+}
+
 // Indexed by target - attacker + 128. For a slider line the step leads from the target back
 // toward the attacker.
 struct AttackDir {

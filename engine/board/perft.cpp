@@ -30,7 +30,7 @@ void perftCount(int depth) {
 }  // namespace
 
 std::uint64_t perftTotal(int depth) {
-  pos.ply = 0;
+  startAtRoot();
   total = 0;
   perftCount(depth);
   return total;

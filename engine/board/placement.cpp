@@ -4,7 +4,7 @@
 
 namespace engine {
 
-std::array<SquareTable, 13> PlacementTable{};
+std::array<SquareTable, 13> placementTable{};
 
 namespace {
 
@@ -19,22 +19,22 @@ constexpr int FILE_R[8] = {-2, -2, 0, 1, 1, 0, -2, -2};
 }  // namespace
 
 void buildPlacementTable() {
-  for (auto& table : PlacementTable) table.fill(0);
+  for (auto& table : placementTable) table.fill(0);
   for (int r = 0; r < 8; ++r)
     for (int f = 0; f < 8; ++f) {
       const int s = makeSquare(f, r);
       const bool longDiagonal = f == r || f + r == 7;
-      PlacementTable[WP][s] = PAWN_VALUE + FILE_P[f] + RANK_P[r];
-      PlacementTable[WN][s] = KNIGHT_VALUE + 5 * (CENTRE_N[f] + CENTRE_N[r]);
-      PlacementTable[WB][s] = BISHOP_VALUE + 2 * (CENTRE_B[f] + CENTRE_B[r]) + (longDiagonal ? 4 : 0);
-      PlacementTable[WR][s] = ROOK_VALUE + 2 * FILE_R[f];
-      PlacementTable[WQ][s] = QUEEN_VALUE;
-      PlacementTable[WK][s] = 0;
+      placementTable[WP][s] = PAWN_VALUE + FILE_P[f] + RANK_P[r];
+      placementTable[WN][s] = KNIGHT_VALUE + 5 * (CENTRE_N[f] + CENTRE_N[r]);
+      placementTable[WB][s] = BISHOP_VALUE + 2 * (CENTRE_B[f] + CENTRE_B[r]) + (longDiagonal ? 4 : 0);
+      placementTable[WR][s] = ROOK_VALUE + 2 * FILE_R[f];
+      placementTable[WQ][s] = QUEEN_VALUE;
+      placementTable[WK][s] = 0;
     }
   for (int r = 0; r < 8; ++r)
     for (int f = 0; f < 8; ++f) {
       const int s = makeSquare(f, r);
-      for (int p = WP; p <= WK; ++p) PlacementTable[12 - p][s ^ 0x70] = -PlacementTable[p][s];
+      for (int p = WP; p <= WK; ++p) placementTable[pieceOf(BLACK, p)][s ^ 0x70] = -placementTable[p][s];
     }
 }
 

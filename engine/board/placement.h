@@ -10,7 +10,7 @@ namespace engine {
 
 using SquareTable = std::array<int, 128>;
 
-extern std::array<SquareTable, 13> PlacementTable;  // piece code x 0x88 square
+extern std::array<SquareTable, 13> placementTable;  // piece code x 0x88 square
 
 // Fills the table; run once at start-up, before any position is set up.
 void buildPlacementTable();

@@ -51,7 +51,7 @@ bool countsAreSound() {
   for (int code = 0; code < PIECE_CODES; ++code)
     if (code != EMPTY && count[code] > LIST_CAPACITY[code]) return false;
   for (int side = WHITE; side <= BLACK; ++side) {
-    auto n = [&](int whiteCode) { return count[side == WHITE ? whiteCode : 12 - whiteCode]; };
+    auto n = [&](int whiteCode) { return count[pieceOf(side, whiteCode)]; };
     const int total = n(WP) + n(WN) + n(WB) + n(WR) + n(WQ) + 1;
     auto extra = [](int have, int start) { return have > start ? have - start : 0; };
     const int promoted = extra(n(WN), 2) + extra(n(WB), 2) + extra(n(WR), 2) + extra(n(WQ), 1);
@@ -65,7 +65,7 @@ void appendToList(int sq) {
   const int slot = pos.listEnd[code]++;
   pos.squares[slot] = sq;
   pos.slotOf[sq] = slot;
-  pos.material += PlacementTable[code][sq];
+  pos.material += placementTable[code][sq];
 }
 
 void rebuildLists() {
@@ -209,9 +209,9 @@ bool setPosition(std::string_view fen) {
 
   pos.gamePly = 0;
   pos.fifty = 0;
-  pos.ply = 0;
   pos.reversible.fill(0);
   pos.runStart.fill(0);
+  startAtRoot();
   rebuildLists();
   inferCastled();
   pos.keyA = computeKeyA();
@@ -221,6 +221,12 @@ bool setPosition(std::string_view fen) {
   // The side that has just moved may not stand in check (this also keeps kings apart).
   if (isSquareAttacked(kingSquare(pos.side ^ 1), pos.side)) return refuse();
   return true;
+}
+
+void startAtRoot() {
+  pos.ply = 0;
+  pos.runStart[0] = 0;
+  pos.reversible[0] = pos.fifty;
 }
 
 Move parseMoveText(std::string_view text) {
@@ -259,7 +265,7 @@ Move parseMoveText(std::string_view text) {
       case 'n': piece = WN; break;
       default: return 0;
     }
-    if (blackPromotes) piece = 12 - piece;
+    if (blackPromotes) piece = pieceOf(BLACK, piece);
     return makePromotion(whitePromotes ? WHITE : BLACK, piece, from, to, pos.board[to]);
   }
   return makeOrdinary(pos.board[from], pos.board[to], from, to);

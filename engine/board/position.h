@@ -46,6 +46,11 @@ constexpr int makeSquare(int file, int rank) { return rank * 16 + file; }
 constexpr bool isWhitePiece(int code) { return code < EMPTY; }
 constexpr bool isBlackPiece(int code) { return code > EMPTY; }
 constexpr int colourOf(int code) { return code < EMPTY ? WHITE : BLACK; }
+// Side's piece of the kind whose White code is given. The mapping is its own inverse, so it
+// also turns a piece of side's colour back into its White code.
+constexpr int pieceOf(int side, int whiteCode) { return side == WHITE ? whiteCode : 12 - whiteCode; }
+// The White code of a piece's kind (EMPTY stays EMPTY).
+constexpr int kindOf(int code) { return pieceOf(colourOf(code), code); }
 
 // --- Move codes -------------------------------------------------------------------------
 using Move = std::uint32_t;  // 0 = none; ends every list
@@ -145,6 +150,11 @@ inline constexpr const char* START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNB
 // (see the checks in the .cpp) is refused: the position stays as it was and false is returned.
 // The board alone: a new game position also clears what the searches kept (setupFromFen).
 [[nodiscard]] bool setPosition(std::string_view fen);
+
+// Puts the search's ply counter at the root of the game position: ply 0, whose run of
+// reversible plies is the game's own and starts with it. Every search, evaluation and perft
+// from the current position begins here.
+void startAtRoot();
 
 // The piece code of a FEN letter, or -1.
 int pieceFromLetter(char c);

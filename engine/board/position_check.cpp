@@ -20,7 +20,7 @@ struct Scratch {
   s.keyB ^= keys.b[code][sq];
   if (code == WP) s.pawnKey ^= keys.pawn[WHITE][sq];
   if (code == BP) s.pawnKey ^= keys.pawn[BLACK][sq];
-  s.material += PlacementTable[code][sq];
+  s.material += placementTable[code][sq];
 }
 
 Scratch fromScratch() {

@@ -55,31 +55,49 @@ constexpr const char* BENCH_POSITIONS[] = {
     "6k1/pp3ppp/8/3q4/8/8/PP3PPP/3Q2K1 b - - 0 1",
 };
 
-}  // namespace
-
-BenchResult runBench(int depth, std::FILE* out) {
-  static Position savedPosition;
-  savedPosition = pos;
-  const Settings savedSettings = settings;
-  const Controller savedControl = control;
-  const int savedPondering = rootState.pondering;
-  const TimeControl savedTime = timeControl;
-  const std::uint64_t savedEntries = static_cast<std::uint64_t>(hashEntries());
-
-  // The default settings, table size included, so that the signature is the same everywhere.
-  settings = builtinSettings();
-  const std::uint64_t entries = static_cast<std::uint64_t>(hashEntries());
-  if (entries != savedEntries && !ttAllocate(entries)) {
-    std::fputs("Cannot allocate the hash table\n", out);
-    settings = savedSettings;
-    if (!ttAllocate(savedEntries)) std::abort();
-    return {0, 0};
+// What the benchmark borrows and gives back as it found them: the game position, the settings
+// with the table size they set, the controller, the ponder mode and the time control.
+class BenchSaver {
+ public:
+  BenchSaver()
+      : settings_(settings),
+        control_(control),
+        pondering_(isPondering()),
+        timeControl_(timeControl),
+        entries_(static_cast<std::uint64_t>(hashEntries())) {
+    savedPosition() = pos;
   }
-  control.inXboardMode = 0;
-  control.analysing = rootState.pondering = 0;
-  control.searchOutput = false;
-  timeControl.mode = TIME_FIXED_DEPTH;
+  ~BenchSaver() {
+    const std::uint64_t entries = static_cast<std::uint64_t>(hashEntries());
+    settings = settings_;
+    if (entries != entries_ && !ttAllocate(entries_)) std::abort();
+    control = control_;
+    if (pondering_) startPondering();
+    else stopPondering();
+    timeControl = timeControl_;
+    pos = savedPosition();
+  }
+  BenchSaver(const BenchSaver&) = delete;
+  BenchSaver& operator=(const BenchSaver&) = delete;
 
+  std::uint64_t entries() const { return entries_; }
+
+ private:
+  // Static: a position with its game history is too large for the stack.
+  static Position& savedPosition() {
+    static Position saved;
+    return saved;
+  }
+
+  const Settings settings_;
+  const Controller control_;
+  const bool pondering_;
+  const TimeControl timeControl_;
+  const std::uint64_t entries_;
+};
+
+// The searches, with the benchmark's settings in force.
+BenchResult searchPositions(int depth, std::FILE* out) {
   BenchResult result{0, 0};
   std::int64_t searchTicks = 0;  // searches only: clearing tables between positions is not searching
   int index = 0;
@@ -102,13 +120,30 @@ BenchResult runBench(int depth, std::FILE* out) {
   std::fprintf(out, "nodes %llu\n", static_cast<unsigned long long>(result.nodes));
   std::fprintf(out, "nps %llu\n", static_cast<unsigned long long>(nps));
   std::fflush(out);
+  return result;
+}
 
-  settings = savedSettings;
-  if (entries != savedEntries && !ttAllocate(savedEntries)) std::abort();
-  control = savedControl;
-  rootState.pondering = savedPondering;
-  timeControl = savedTime;
-  pos = savedPosition;
+}  // namespace
+
+BenchResult runBench(int depth, std::FILE* out) {
+  BenchResult result{0, 0};
+  {
+    const BenchSaver saver;
+    // The default settings, table size included, so that the signature is the same everywhere.
+    settings = builtinSettings();
+    const std::uint64_t entries = static_cast<std::uint64_t>(hashEntries());
+    if (entries != saver.entries() && !ttAllocate(entries)) {
+      std::fputs("Cannot allocate the hash table\n", out);
+      return result;
+    }
+    control.inXboardMode = 0;
+    control.analysing = 0;
+    stopPondering();
+    control.searchOutput = false;
+    timeControl.mode = TIME_FIXED_DEPTH;
+    result = searchPositions(depth, out);
+  }
+  // The tables as the saver left them, at the restored size, hold nothing of the benchmark.
   ttClear();
   pawnTableClear();
   evalCacheClear();

@@ -10,6 +10,10 @@
 
 namespace engine {
 
+// The book answers for the engine's moves in the first plies of a game only.
+constexpr int BOOK_PLY_LIMIT = 40;
+constexpr bool bookInReach(int gamePly) { return gamePly < BOOK_PLY_LIMIT; }
+
 // A legal book move for the current position, chosen with probability weight / total; 0
 // when neither file has one (the engine then searches).
 Move bookMove();

@@ -2,6 +2,7 @@
 
 #include "engine/base/log.h"
 #include "engine/base/text.h"
+#include "engine/base/trace_labels.h"
 #include "engine/board/makemove.h"
 #include "engine/board/movegen.h"
 #include "engine/board/perft.h"
@@ -32,7 +33,7 @@ void readNumber(std::string_view args, int& field) {
 void allowPondering(bool allowed) {
   control.ponderAllowed = allowed;
   control.ponderHit = 0;
-  rootState.pondering = 0;
+  stopPondering();
 }
 
 // A FEN whose placement field holds no piece at all, only empty-square counts and '/'.
@@ -59,7 +60,7 @@ bool xboardMode(const CommandCall& call) {
 // Ends the loop that reads it. The analysis hands it back to the xboard loop, which says so
 // in the trace.
 bool quit(const CommandCall& call) {
-  if (call.place == IN_XBOARD) logLine("leaving");
+  if (call.place == IN_XBOARD) logLine(TRACE_LEAVING);
   return false;
 }
 
@@ -200,8 +201,7 @@ bool ping(const CommandCall& call) {
 }
 
 bool printEval(const CommandCall& call) {
-  pos.ply = 0;
-  pos.reversible[0] = pos.fifty;
+  startAtRoot();
   const int score = evaluate();
   std::fprintf(call.out, "eval=%d\n", pos.side == BLACK ? -score : score);
   return true;

@@ -33,9 +33,10 @@ namespace {
 // The engine's move in console mode: from the book, else a search with its statistics.
 // With no legal move there is nothing to play, and the engine stops playing.
 void consoleEngineMove() {
-  control.analysing = rootState.pondering = 0;
+  control.analysing = 0;
+  stopPondering();
   control.inXboardMode = 0;
-  Move move = pos.gamePly < BOOK_PLY_LIMIT ? bookMove() : 0;
+  Move move = bookInReach(pos.gamePly) ? bookMove() : 0;
   if (!move) {
     Move list[MAX_MOVES];
     generateAll(list);
@@ -120,7 +121,6 @@ bool consoleCommand(std::string_view line, std::FILE* out) {
 bool perft(int maxDepth, std::string_view fen, std::FILE* out) {
   if (maxDepth > MAX_PERFT_DEPTH) return false;
   if (!setupFromFen(fen)) return false;
-  pos.ply = 0;
   nodeCount = 0;
   const std::int64_t start = performanceCounter();
   auto elapsed = [&] { return double(performanceCounter() - start) / double(performanceFrequency()); };

@@ -20,7 +20,7 @@ struct Controller {
   int maxDepth = START_MAX_DEPTH;
   int inXboardMode = 0;
   int postMode = POST_CONSOLE;
-  int analysing = 0;  // an analysis pass is running (a ponder search sets the root's pondering)
+  int analysing = 0;  // an analysis pass is running (a ponder search is the root's ponder mode)
   int ponderAllowed = 0;              // "hard"; cleared by "easy" and by the ponder flow
   int ponderHit = 0;                  // the last ponder search may be played at once
   std::uint32_t lastPonderedKey = 0;  // key A where the last ponder search began

@@ -6,6 +6,7 @@
 #include "engine/base/log.h"
 #include "engine/base/settings.h"
 #include "engine/base/text.h"
+#include "engine/base/trace_labels.h"
 #include "engine/frame/clock.h"
 #include "engine/frame/commands.h"
 #include "engine/frame/controller.h"
@@ -83,7 +84,7 @@ PollRule actOnWord(std::string_view word, std::string_view args, int place) {
 // controller stops them, and a fixed depth has no deadline.
 bool pollAndCheckTime() {
   pollInput();
-  if (!rootState.pondering && !control.analysing && timeControl.mode != TIME_FIXED_DEPTH) checkTime();
+  if (!isPondering() && !control.analysing && timeControl.mode != TIME_FIXED_DEPTH) checkTime();
   return searchClock.timeUp != 0;
 }
 
@@ -102,7 +103,7 @@ void showThinking(bool iterationDone) {
 }  // namespace
 
 void pollWhileSearching() {
-  const bool lineWaits = keptBytes > 0 ? (readWaitingInput(), true) : readAndSkipBlank("SbufferPred->:");
+  const bool lineWaits = keptBytes > 0 ? (readWaitingInput(), true) : readAndSkipBlank(TRACE_SEARCH_INPUT_BEFORE);
   // Once the input has ended nobody will see this search's move; the lines still pending
   // (this poller leaves most of them in place) run after it, and then the program ends.
   if (inputHasEnded()) {
@@ -129,8 +130,8 @@ void pollWhileSearching() {
     else if (!stops) keptBytes = end + 1;
     if (stops) break;
   }
-  logBuffer("search->:");
-  logBuffer("SbufferPo->:");
+  logBuffer(TRACE_SEARCH_INPUT_READ);
+  logBuffer(TRACE_SEARCH_INPUT_AFTER);
 }
 
 void startSearchClock() {
@@ -139,7 +140,7 @@ void startSearchClock() {
 }
 
 void pollWhileAnalysing() {
-  if (!hasWaitingLine("AbufferPred->:", polled.search, SEARCH_GOT_EXIT)) return;
+  if (!hasWaitingLine(TRACE_ANALYSIS_INPUT_BEFORE, polled.search, SEARCH_GOT_EXIT)) return;
   const FirstLine line = firstLine();
   const PollRule rule = actOnWord(line.word, line.args, WHILE_ANALYSING);
   if (rule.action == POLL_AS_MOVE) {
@@ -152,19 +153,19 @@ void pollWhileAnalysing() {
     if (rule.flag == SEARCH_GOT_SETBOARD) polled.analysisArgument.assign(line.args);
     stopSearch();
   }
-  logBuffer("analyza->:");
+  logBuffer(TRACE_ANALYSIS_INPUT_READ);
   dropInputLine();
-  logBuffer("AbufferPo->:");
+  logBuffer(TRACE_ANALYSIS_INPUT_AFTER);
 }
 
 void pollWhilePondering() {
-  if (!hasWaitingLine("PbufferPred->:", polled.ponder, PONDER_GOT_QUIT)) return;
+  if (!hasWaitingLine(TRACE_PONDER_INPUT_BEFORE, polled.ponder, PONDER_GOT_QUIT)) return;
   while (hasInputLine()) {
     const std::string line(firstInputLine());
     dropInputLine();
     std::string_view rest = line;
     const std::string_view word = nextWord(rest);
-    logLine("ponder->:");
+    logLine(TRACE_PONDER_LINE);
     logLine(line);
     if (word.empty()) continue;
     const PollRule rule = actOnWord(word, trimLeft(rest), WHILE_PONDERING);
@@ -172,7 +173,7 @@ void pollWhilePondering() {
     if (rule.action == POLL_AS_MOVE) {
       polled.ponder |= PONDER_GOT_MOVE;
       polled.ponderMove = line;
-      logLine("copy:");
+      logLine(TRACE_PONDER_MOVE_LINE);
       logLine(line);
       stopSearch();
       break;
@@ -181,11 +182,11 @@ void pollWhilePondering() {
     stopSearch();
     if (rule.action == POLL_STOP) break;
   }
-  logBuffer("PbufferPo->:");
+  logBuffer(TRACE_PONDER_INPUT_AFTER);
 }
 
 void pollInput() {
-  if (rootState.pondering) pollWhilePondering();
+  if (isPondering()) pollWhilePondering();
   else if (control.analysing) pollWhileAnalysing();
   else if (control.inXboardMode) pollWhileSearching();
 }

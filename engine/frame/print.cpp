@@ -5,6 +5,7 @@
 
 #include "engine/base/log.h"
 #include "engine/base/os_console.h"
+#include "engine/base/trace_labels.h"
 #include "engine/board/makemove.h"
 #include "engine/frame/clock.h"
 #include "engine/frame/controller.h"
@@ -44,7 +45,7 @@ ThinkingLine thinkingLine(const char* prefix, int centiseconds) {
     for (const char* c = move; *c; ++c) line.text[line.length++] = *c;
     line.text[line.length++] = ' ';
   };
-  if (rootState.pondering && pos.gamePly > 0) append(pos.history[pos.gamePly - 1].move);
+  if (isPondering() && pos.gamePly > 0) append(pos.history[pos.gamePly - 1].move);
   for (int i = 0; i < r.length && i < MAX_PLY; ++i) append(r.pv[i]);
   line.text[line.length++] = '\n';
   return line;
@@ -92,7 +93,7 @@ void printThinking(bool arrow) {
   if (!control.searchOutput) return;
   if (control.postMode == POST_XBOARD) {
     const int centiseconds =
-        rootState.pondering ? wholeSecondsTimes100() : static_cast<int>(elapsedSeconds() * 100.0);
+        isPondering() ? wholeSecondsTimes100() : static_cast<int>(elapsedSeconds() * 100.0);
     const ThinkingLine line = thinkingLine("", centiseconds);
     // Straight to the descriptor, so it is not held up; buffered replies go first.
     std::fflush(stdout);
@@ -109,7 +110,8 @@ void printThinking(bool arrow) {
 
 void logIteration() {
   if (!control.searchOutput) return;
-  const ThinkingLine line = thinkingLine(rootState.pondering ? "ponder<-:" : "xboard<-:", wholeSecondsTimes100());
+  const char* label = isPondering() ? TRACE_PONDER_THINKING : TRACE_TO_CONTROLLER;
+  const ThinkingLine line = thinkingLine(label, wholeSecondsTimes100());
   logRecord(std::string_view(line.text, static_cast<std::size_t>(line.length)));
   std::fflush(stdout);
 }

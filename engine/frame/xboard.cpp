@@ -6,6 +6,7 @@
 #include "engine/base/log.h"
 #include "engine/base/settings.h"
 #include "engine/base/text.h"
+#include "engine/base/trace_labels.h"
 #include "engine/board/makemove.h"
 #include "engine/board/movegen.h"
 #include "engine/board/position.h"
@@ -39,12 +40,12 @@ struct EndLines {
 
 constexpr EndLines END_LINES[] = {
     {"", "", false},
-    {"1/2-1/2 {Draw by fifty moves rule}\n", "FD-fifty", true},
-    {"1/2-1/2 {Draw by repetition}\n", "FD-opakovani", true},
-    {"1/2-1/2 {Draw by insufficient material}\n", "FD-material", true},
-    {"1-0 {White mates}\n", "WM", false},
-    {"0-1 {Black mates}\n", "BM", false},
-    {"1/2-1/2 {Stalemate}\n", "PAT", false},
+    {"1/2-1/2 {Draw by fifty moves rule}\n", TRACE_DRAW_FIFTY, true},
+    {"1/2-1/2 {Draw by repetition}\n", TRACE_DRAW_REPETITION, true},
+    {"1/2-1/2 {Draw by insufficient material}\n", TRACE_DRAW_MATERIAL, true},
+    {"1-0 {White mates}\n", TRACE_WHITE_MATES, false},
+    {"0-1 {Black mates}\n", TRACE_BLACK_MATES, false},
+    {"1/2-1/2 {Stalemate}\n", TRACE_STALEMATE, false},
 };
 
 void flush() { std::fflush(stdout); }
@@ -75,7 +76,7 @@ void announceMove(Move move) {
   const std::string text = moveToText(move);
   std::printf("move %s\n", text.c_str());
   flush();
-  logLine("xboard<-:move " + text);
+  logLine(std::string(TRACE_TO_CONTROLLER) + "move " + text);
 }
 
 // A move the engine chose; a full game history leaves the engine in force mode rather than
@@ -89,10 +90,10 @@ bool playOwnMove(Move move) {
 }
 
 void engineMoves() {
-  logLine("odehranoTahu:", pos.gamePly);
-  if (pos.gamePly < BOOK_PLY_LIMIT) {
+  logLine(TRACE_GAME_PLY, pos.gamePly);
+  if (bookInReach(pos.gamePly)) {
     if (const Move m = bookMove()) {
-      logLine("book move");
+      logLine(TRACE_BOOK_MOVE);
       if (playOwnMove(m)) announceMove(m);
       return;
     }
@@ -101,19 +102,19 @@ void engineMoves() {
     control.ponderHit = 0;
     // The ponder search ran in this very position; its first move is played without a new one.
     if (ponderResult.length > 0 && isLegalMove(ponderResult.pv[0])) {
-      logLine("makingPonderMove:");
+      logLine(TRACE_PLAYING_PONDER_MOVE);
       const Move m = ponderResult.pv[0];
       if (!playOwnMove(m)) return;
       mainResult = ponderResult;
       advanceRootPv();
       announceMove(m);
-      logLine("afterPonderMove:");
+      logLine(TRACE_PONDER_MOVE_PLAYED);
       logPosition();
       return;
     }
   }
   polled.search = 0;
-  logLine("starting normal search");
+  logLine(TRACE_SEARCH_STARTS);
   logPosition();
   prepareSearch();
   iterate(control.maxDepth);
@@ -136,7 +137,9 @@ bool ponderMayStart() {
   // A stale variation may hold a move that is semi-legal here but leaves the king in check.
   if (!isLegalMove(mainResult.pv[1])) return false;
   if (pos.gamePly < 1) return false;
-  if (pos.gamePly <= BOOK_PLY_LIMIT && bookMove()) return false;
+  // Here the opponent is to move: the ply that counts is that of the engine's own last move.
+  // While that one was in the book's reach, a book answer here means the game is in the book.
+  if (bookInReach(pos.gamePly - 1) && bookMove()) return false;
   // The side to move is the opponent of the side the engine plays.
   const bool playsOther = pos.side == WHITE ? control.enginePlaysBlack : control.enginePlaysWhite;
   const bool playsMover = pos.side == WHITE ? control.enginePlaysWhite : control.enginePlaysBlack;
@@ -152,13 +155,13 @@ void putBackLine(std::string_view line) {
 // Searches the expected reply on the opponent's time. False when the program is to end.
 bool ponder() {
   const Move expected = mainResult.pv[1];
-  logLine("starting pondering:");
+  logLine(TRACE_PONDERING_STARTS);
   if (!playGameMove(expected)) {
     control.ponderAllowed = 0;
     return true;
   }
   logPosition();
-  rootState.pondering = 1;
+  startPondering();
   control.ponderHit = 0;
   ponderResult = SearchResult{};
   polled.ponderMove.clear();
@@ -201,7 +204,7 @@ bool ponder() {
     // The poller has used the line up; the command loop still has to start the new game.
     putBackLine("new");
   } else if (flags & PONDER_GOT_MOVE) {
-    logLine("return tah");
+    logLine(TRACE_PONDER_GOT_MOVE);
     std::string_view rest = polled.ponderMove;
     const std::string_view word = nextWord(rest);
     const Move move = parseMoveText(word);
@@ -210,24 +213,24 @@ bool ponder() {
       // Not a move but a command the poller does not act on: the command loop runs it.
       putBackLine(polled.ponderMove);
     } else if (played == MOVE_PLAYED) {
-      logLine("made opponent's move");
+      logLine(TRACE_OPPONENT_MOVE_PLAYED);
       logPosition();
       if (move == expected && pastThreeQuarters()) {
-        logLine("=");
+        logLine(TRACE_PONDER_MOVE_EXPECTED);
         if (ponderResult.depth >= mainResult.depth) {
-          logLine("hloubka");
+          logLine(TRACE_PONDER_DEEP_ENOUGH);
           if (ponderResult.score > mainResult.score - PONDER_SCORE_MARGIN) {
-            logLine("ponderHit");
+            logLine(TRACE_PONDER_HIT);
             control.ponderHit = 1;
           }
         }
       }
     }
   }
-  rootState.pondering = 0;
-  logLine("poponder:");
+  stopPondering();
+  logLine(TRACE_AFTER_PONDERING);
   logLine(pendingInput);
-  logLine("leaving pondering");
+  logLine(TRACE_PONDERING_ENDS);
   return goOn;
 }
 
@@ -289,7 +292,7 @@ void xboardEnter() {
 
 bool xboardCommand(std::string_view line) {
   logCommand(line);
-  logLine(std::string("xboard->:") + std::string(line));
+  logLine(std::string(TRACE_FROM_CONTROLLER) + std::string(line));
   if (!runCommandLine(line, IN_XBOARD, stdout)) return false;
   flush();
   return true;

@@ -11,7 +11,6 @@
 namespace engine {
 
 constexpr int XBOARD_LINE_BYTES = 255;
-constexpr int BOOK_PLY_LIMIT = 40;  // the book is consulted below this game ply
 
 inline constexpr const char* FEATURE_LINE =
     "feature ping=1 setboard=1 analyze=1 playother=0 san=0 usermove=0 time=1 draw=0 reuse=1 "

@@ -13,7 +13,7 @@
 
 namespace engine {
 
-SquareTable KingCentre{}, KingQueenSide{}, KingKingSide{}, KingEdge{}, KingCornerLight{}, KingCornerDark{};
+SquareTable kingCentre{}, kingQueenSide{}, kingKingSide{}, kingEdge{}, kingCornerLight{}, kingCornerDark{};
 
 namespace {
 
@@ -59,7 +59,7 @@ struct Force {
 };
 
 Force countForce(int side) {
-  auto n = [&](int whiteCode) { return pieceCount(side == WHITE ? whiteCode : 12 - whiteCode); };
+  auto n = [&](int whiteCode) { return pieceCount(pieceOf(side, whiteCode)); };
   return {n(WP), n(WN), n(WB), n(WR), n(WQ)};
 }
 
@@ -94,9 +94,9 @@ int endgameFlags(const Force& us, const Force& them) {
 // A piece is worth more than pawns, and two minor pieces more than a rook, than the sum says.
 template <int S>
 void imbalance(const Force& us, const Force& them, MaterialInfo& mi) {
-  constexpr int O = S ^ 1;
+  constexpr int enemy = S ^ 1;
   if (us.q == them.q && us.r == them.r && them.minors() == us.minors() + 1 && us.p >= them.p + 2 &&
-      !(mi.flags & (CANNOT_WIN<O> | HALVE<O>)))
+      !(mi.flags & (CANNOT_WIN<enemy> | HALVE<enemy>)))
     mi.score -= SIGN<S> * 40;
   if (us.q == them.q && them.r == us.r + 1 && us.minors() >= them.minors() + 2 && SIGN<S> * mi.score > -350 &&
       !(mi.flags & (CANNOT_WIN<S> | HALVE<S>)))
@@ -107,12 +107,12 @@ void imbalance(const Force& us, const Force& them, MaterialInfo& mi) {
 template <int S>
 void mopUp(const Force& us, const Force& them, MaterialInfo& mi) {
   if (mi.flags || us.pieces() == 0 || them.all() != 0) return;
-  const SquareTable* edge = &KingEdge;
+  const SquareTable* edge = &kingEdge;
   if (us.n == 1 && us.b == 1 && us.r == 0 && us.q == 0) {
-    const int bishop = rel<S>(pos.squares[listBase(own<S>(WB))]);
-    edge = isLightSquare(bishop) ? &KingCornerLight : &KingCornerDark;
+    const int bishop = rel<S>(pos.squares[listBase(pieceOf(S, WB))]);
+    edge = isLightSquare(bishop) ? &kingCornerLight : &kingCornerDark;
   }
-  mi.score += SIGN<S> * (KingCentre[rel<S>(kingSquare(S))] + (*edge)[rel<S>(kingSquare(S ^ 1))]);
+  mi.score += SIGN<S> * (kingCentre[rel<S>(kingSquare(S))] + (*edge)[rel<S>(kingSquare(S ^ 1))]);
   mi.flags |= SKIP_POSITIONAL;
   mi.endgame = ENDGAME_MOP_UP;
 }
@@ -120,7 +120,7 @@ void mopUp(const Force& us, const Force& them, MaterialInfo& mi) {
 // K+P v K: won when our king stands on a key square or theirs cannot catch the pawn.
 template <int S>
 void kingAndPawn(MaterialInfo& mi) {
-  const int pawn = rel<S>(pos.squares[listBase(own<S>(WP))]);
+  const int pawn = rel<S>(pos.squares[listBase(pieceOf(S, WP))]);
   const int ourKing = rel<S>(kingSquare(S)), theirKing = rel<S>(kingSquare(S ^ 1));
   const int pf = fileOf(pawn), pr = rankOf(pawn);
   const bool toMove = pos.side == S;
@@ -142,8 +142,8 @@ void kingAndPawn(MaterialInfo& mi) {
 // K+B+P v K with a rook pawn whose promotion square the bishop does not cover.
 template <int S>
 void wrongBishop(MaterialInfo& mi) {
-  const int pawn = rel<S>(pos.squares[listBase(own<S>(WP))]);
-  const int bishop = rel<S>(pos.squares[listBase(own<S>(WB))]);
+  const int pawn = rel<S>(pos.squares[listBase(pieceOf(S, WP))]);
+  const int bishop = rel<S>(pos.squares[listBase(pieceOf(S, WB))]);
   const int theirKing = rel<S>(kingSquare(S ^ 1));
   const int pf = fileOf(pawn);
   const bool kingInCorner = (pf == 0 && fileOf(theirKing) <= 1) || (pf == 7 && fileOf(theirKing) >= 6);
@@ -155,7 +155,7 @@ void wrongBishop(MaterialInfo& mi) {
 // K+R+P v K+R: drawn-looking when the defending king stands in front of the pawn.
 template <int S>
 void rookAndPawn(MaterialInfo& mi) {
-  const int pawn = rel<S>(pos.squares[listBase(own<S>(WP))]);
+  const int pawn = rel<S>(pos.squares[listBase(pieceOf(S, WP))]);
   const int ourKing = rel<S>(kingSquare(S)), theirKing = rel<S>(kingSquare(S ^ 1));
   const int pf = fileOf(pawn), pr = rankOf(pawn);
   if (pr <= rankOf(theirKing) && (pr >= rankOf(ourKing) || distance(fileOf(theirKing), pf) <= 1)) {
@@ -192,16 +192,16 @@ void buildEvalTables() {
   for (int r = 0; r < 8; ++r)
     for (int f = 0; f < 8; ++f) {
       const int s = makeSquare(f, r);
-      KingCentre[s] = 5 * (KING_G[f] + KING_G[r]);
-      KingQueenSide[s] = 6 * (KING_H[f] + KING_G[r]);
-      KingKingSide[s] = 6 * (KING_H[7 - f] + KING_G[r]);
-      KingEdge[s] = 5 * (KING_M[f] + KING_M[r]);
-      KingCornerLight[s] = r < f ? 5 * (KING_A[7 - f] + KING_A[r]) : 5 * (KING_A[7 - r] + KING_A[f]);
+      kingCentre[s] = 5 * (KING_G[f] + KING_G[r]);
+      kingQueenSide[s] = 6 * (KING_H[f] + KING_G[r]);
+      kingKingSide[s] = 6 * (KING_H[7 - f] + KING_G[r]);
+      kingEdge[s] = 5 * (KING_M[f] + KING_M[r]);
+      kingCornerLight[s] = r < f ? 5 * (KING_A[7 - f] + KING_A[r]) : 5 * (KING_A[7 - r] + KING_A[f]);
     }
   for (int r = 0; r < 8; ++r)
     for (int f = 0; f < 8; ++f) {
       const int s = makeSquare(f, r);
-      KingCornerDark[s] = KingCornerLight[s ^ 0x70];
+      kingCornerDark[s] = kingCornerLight[s ^ 0x70];
     }
 }
 
@@ -222,7 +222,7 @@ int fullEvaluate(EvalTerms* t) {
 
   EvalCacheEntry* cached = nullptr;
   EvalMemoEntry* memo = nullptr;
-  if (settings.secache) {
+  if (settings.evaluationCache) {
     ++stats.evalCProbe;
     cached = &evalCache[pos.keyB & EVAL_CACHE_MASK];
     if (cached->key == pos.keyA) {

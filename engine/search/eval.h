@@ -14,7 +14,7 @@
 
 namespace engine {
 
-extern SquareTable KingCentre, KingQueenSide, KingKingSide, KingEdge, KingCornerLight, KingCornerDark;
+extern SquareTable kingCentre, kingQueenSide, kingKingSide, kingEdge, kingCornerLight, kingCornerDark;
 
 // The king tables and, below them, the placement table.
 void buildEvalTables();

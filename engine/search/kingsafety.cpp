@@ -14,7 +14,7 @@ constexpr int BLOCKED_C_PAWN = 15;
 constexpr int PASSIVE_PAWN = 5;
 
 // By the king's rank (own view) and file.
-constexpr int KingDanger[8][8] = {
+constexpr int KING_DANGER[8][8] = {
     {2, 0, 0, 0, 0, 0, 0, 2}, {2, 1, 1, 1, 1, 1, 1, 2}, {4, 3, 3, 3, 3, 3, 3, 4}, {4, 4, 4, 4, 4, 4, 4, 4},
     {4, 4, 4, 4, 4, 4, 4, 4}, {4, 4, 4, 4, 4, 4, 4, 4}, {4, 4, 4, 4, 4, 4, 4, 4}, {4, 4, 4, 4, 4, 4, 4, 4},
 };
@@ -35,15 +35,15 @@ static_assert(CURVE[MAX_DANGER] == 600);
 template <int S>
 int developmentOf() {
   auto at = [](int sq) { return pos.board[rel<S>(sq)]; };
-  const int pawn = own<S>(WP), knight = own<S>(WN), bishop = own<S>(WB);
+  const int pawn = pieceOf(S, WP), knight = pieceOf(S, WN), bishop = pieceOf(S, WB);
   int score = 0;
   if (at(D4) == pawn && at(C2) == pawn && at(E4) != pawn && (at(C3) == knight || at(C3) == bishop))
     score -= BLOCKED_C_PAWN;
-  if (at(D3) == pawn && at(D4) == opp<S>(WP)) score -= PASSIVE_PAWN;
-  if (at(E3) == pawn && at(E4) == opp<S>(WP)) score -= PASSIVE_PAWN;
+  if (at(D3) == pawn && at(D4) == pieceOf(S ^ 1, WP)) score -= PASSIVE_PAWN;
+  if (at(E3) == pawn && at(E4) == pieceOf(S ^ 1, WP)) score -= PASSIVE_PAWN;
   const int home = (at(B1) == knight) + (at(G1) == knight) + (at(C1) == bishop) + (at(F1) == bishop);
   score += UNDEVELOPED[home];
-  if (at(D1) != own<S>(WQ)) score += QUEEN_OUT[home];
+  if (at(D1) != pieceOf(S, WQ)) score += QUEEN_OUT[home];
   return score;
 }
 
@@ -58,22 +58,22 @@ int kingWing() {
 
 template <int S>
 KingSafety kingSafetyOf(const MaterialInfo& mi, const PawnInfo& pi, const AttackMaps& maps) {
-  constexpr int O = S ^ 1;
+  constexpr int enemy = S ^ 1;
   const auto& ours = maps.map[S];
-  const auto& theirs = maps.map[O];
+  const auto& theirs = maps.map[enemy];
   const int king = rel<S>(kingSquare(S));
   const int kf = fileOf(king), kr = rankOf(king);
-  const int force = mi.rooks[O] + mi.bishops[O] + mi.knights[O];
+  const int force = mi.rooks[enemy] + mi.bishops[enemy] + mi.knights[enemy];
 
-  int danger = force < 3 ? 0 : KingDanger[kr][kf];
+  int danger = force < 3 ? 0 : KING_DANGER[kr][kf];
   if (force >= 2) {
-    if (mi.rooks[O] >= 2)
+    if (mi.rooks[enemy] >= 2)
       for (int f = kf - 1; f <= kf + 1; ++f)
-        if (f >= 0 && f < 8 && !(pi.fileMask[O] & (1 << f))) ++danger;
-    const int ourFlags = wingBits<S>(pos.castled), theirFlags = wingBits<O>(pos.castled);
+        if (f >= 0 && f < 8 && !(pi.fileMask[enemy] & (1 << f))) ++danger;
+    const int ourFlags = wingBits<S>(pos.castled), theirFlags = wingBits<enemy>(pos.castled);
     const bool castledApart = ((ourFlags & WHITE_KINGSIDE) && (theirFlags & WHITE_QUEENSIDE)) ||
                               ((ourFlags & WHITE_QUEENSIDE) && (theirFlags & WHITE_KINGSIDE));
-    const bool standApart = (kf >= 4) != (fileOf(kingSquare(O)) >= 4);
+    const bool standApart = (kf >= 4) != (fileOf(kingSquare(enemy)) >= 4);
     if (mi.phase <= 1 && (castledApart || standApart)) {
       assert(pi.storm[S][kingWing<S>()] <= 21);
       danger += STORM[pi.storm[S][kingWing<S>()]];
@@ -98,7 +98,7 @@ KingSafety kingSafetyOf(const MaterialInfo& mi, const PawnInfo& pi, const Attack
     if (!onBoard(s) || !attackerCount(theirs[rel<S>(s)])) continue;
     kinds |= theirs[rel<S>(s)];
     const int piece = pos.board[rel<S>(s)];
-    danger += 1 + (piece != EMPTY && colourOf(piece) == O) + kingAlone(rel<S>(s));
+    danger += 1 + (piece != EMPTY && colourOf(piece) == enemy) + kingAlone(rel<S>(s));
   }
   danger += KINDS[(kinds & ~ATTACK_COUNT_MASK) >> 3];
   if (force == 1) danger /= 2;

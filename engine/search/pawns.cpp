@@ -55,7 +55,7 @@ int sideTerms(const FileRanks& mine, const FileRanks& theirs, PawnInfo& info) {
   };
 
   int score = 0;
-  const int code = own<S>(WP);
+  const int code = pieceOf(S, WP);
   for (int slot = listBase(code); slot < pos.listEnd[code]; ++slot) {
     const int sq = rel<S>(pos.squares[slot]);
     const int f = fileOf(sq), r = rankOf(sq), i = f + 1;

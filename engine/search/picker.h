@@ -1,8 +1,8 @@
 // Move ordering: the staged move picker of the root and node searches, the ordering scores
-// (also used by the quiescence search), the static exchange evaluation, the legality filter
-// for generated moves, the check test for a move not yet made, the killers and the
-// success-ratio history. Moves are generated lazily, stage by stage, so a node that cuts off
-// early never generates its quiet moves.
+// (also used by the quiescence search; captures by the static exchange, exchange.h), the
+// killers and the success-ratio history. Moves are generated lazily, stage by stage, so a
+// node that cuts off early never generates its quiet moves; each is checked for legality
+// (legality.h) only when its turn comes.
 #pragma once
 
 #include <array>
@@ -27,9 +27,6 @@ constexpr int GOOD_CAPTURE_SCORE = 20000;
 constexpr int PV_MOVE_SCORE = 30000;
 constexpr int LIST_END_SCORE = -30000;
 constexpr int HISTORY_SCALE = 15000;
-
-// Piece values for ordering and exchanges, by piece code.
-constexpr std::array<int, 13> PIECE_VALUE = {100, 300, 300, 500, 900, 30000, 0, 30000, 900, 500, 300, 300, 100};
 
 struct MovePicker {
   Move moves[MAX_MOVES + 1];
@@ -68,13 +65,6 @@ Move takeGoodCapture(Move* moves, int* scores, bool* exact, int& left);
 void selectBest(Move* moves, int* scores);
 // Stable, descending.
 void sortByScore(Move* moves, int* scores);
-
-// Net material for the side making `move` (an ordinary move) after the exchanges on its
-// to-square.
-int staticExchange(Move move);
-// For a side not in check: the move does not leave the own king attacked.
-bool isLegal(Move move);
-bool givesCheck(Move move);
 
 struct KillerSlot {
   Move move[2];

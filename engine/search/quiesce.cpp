@@ -6,6 +6,8 @@
 #include "engine/board/makemove.h"
 #include "engine/board/movegen.h"
 #include "engine/search/eval.h"
+#include "engine/search/exchange.h"
+#include "engine/search/legality.h"
 #include "engine/search/picker.h"
 #include "engine/search/search.h"
 #include "engine/search/stats.h"
@@ -59,9 +61,9 @@ int quiescence(int alpha, int beta, int checkPlies) {
 
   // stand pat, lazily when the quick score is far outside the window
   int standPat;
-  if (settings.leval && enoughMaterial()) {
+  if (settings.lazyEvaluation && enoughMaterial()) {
     const int q = quickEvaluate();
-    const long long margin = settings.levalm;  // any int the settings file holds, without overflow
+    const long long margin = settings.lazyEvaluationMargin;  // any int the settings file holds, without overflow
     standPat = (q + margin <= alpha || q - margin >= beta) ? q : evaluate();
   } else {
     standPat = evaluate();

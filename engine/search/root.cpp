@@ -19,7 +19,7 @@
 namespace engine {
 
 SearchResult mainResult{}, ponderResult{};
-RootState rootState{FIRST_ITERATION, -INFINITE_SCORE, 0, 0};
+RootState rootState{FIRST_ITERATION, -INFINITE_SCORE, 0};
 
 namespace {
 
@@ -28,6 +28,8 @@ constexpr int NEAR_EVEN = 100;        // scores within this count as an even gam
 constexpr int SMALL_DROP = 15;        // a drop that asks for more time in an even game
 constexpr int LARGE_DROP = 25;        // a drop that asks for more time in any game
 constexpr int PAWN_PUSH_STAGE = 2;    // the push extension pays from the middle game on
+
+bool ponderMode = false;
 
 // The position as an iteration found it: an abort leaves it mid-tree. The game history is
 // left out, as no search move writes it, and it is most of the position's size.
@@ -107,7 +109,7 @@ void prepareSearch() {
 
   searchDriver.startClock();
 
-  if (settings.delhash) {
+  if (settings.clearTablesEachSearch) {
     ttClear();
     pawnTableClear();
   }
@@ -126,13 +128,11 @@ void iterate(int maxDepth) {
 }
 
 void thinkIteration(int depth) {
-  pos.ply = 0;
+  startAtRoot();
   tree.followPv = true;
   rootState.iterationDepth = depth;
   tree.stopFlag = 0;
 
-  pos.runStart[0] = 0;
-  pos.reversible[0] = pos.fifty;
   PlyState& root = tree.ply[0];
   root.capturedValue = 0;
   root.target = NO_TARGET;
@@ -213,7 +213,11 @@ int rootSearch(int depth) {
   return best;
 }
 
-SearchResult& publishedResult() { return rootState.pondering ? ponderResult : mainResult; }
+void startPondering() { ponderMode = true; }
+void stopPondering() { ponderMode = false; }
+bool isPondering() { return ponderMode; }
+
+SearchResult& publishedResult() { return ponderMode ? ponderResult : mainResult; }
 
 void forgetSearches() {
   ttClear();
@@ -222,7 +226,7 @@ void forgetSearches() {
   mainResult = SearchResult{};
   ponderResult = SearchResult{};
   killersClear();
-  rootState.pondering = 0;
+  stopPondering();
 }
 
 }  // namespace engine

@@ -1,7 +1,7 @@
 // The search from the root: the iterative-deepening driver, the per-iteration wrapper that
 // snapshots the position and is the one place where an aborted search lands, and the root
 // move loop that publishes the principal variation and has the driver show it. Also what
-// every search starts with and what a new position clears.
+// every search starts with, what a new position clears, and the ponder mode.
 #pragma once
 
 #include <array>
@@ -25,7 +25,6 @@ struct RootState {
   int iterationDepth;
   int previousScore;     // of the last iteration whose score did not ask for more time
   int extensionAllowed;  // the score is dropping: the search asks the clock for more time
-  int pondering;         // set by the driver for a ponder search
 };
 extern RootState rootState;
 
@@ -40,6 +39,14 @@ void iterate(int maxDepth);
 // One iteration; position and ply are restored afterwards whether it finished or not.
 void thinkIteration(int depth);
 int rootSearch(int depth);
+
+// Ponder mode: the searches run on the opponent's time, in the position after the reply the
+// engine expects, and publish into ponderResult; the frame's poller reads input the ponder way
+// and leaves the clock alone. The ponder flow starts it for its search and stops it once the
+// opponent's move is in; "easy", the console's own move and a new position stop it too.
+void startPondering();
+void stopPondering();
+bool isPondering();
 
 // The result being published to: ponderResult while pondering, else mainResult.
 SearchResult& publishedResult();

@@ -6,9 +6,11 @@
 
 #include "engine/base/log.h"
 #include "engine/base/settings.h"
+#include "engine/base/trace_labels.h"
 #include "engine/board/makemove.h"
 #include "engine/search/driver.h"
 #include "engine/search/eval.h"
+#include "engine/search/legality.h"
 #include "engine/search/picker.h"
 #include "engine/search/quiesce.h"
 #include "engine/search/stats.h"
@@ -45,7 +47,7 @@ constexpr int RECAPTURE_VALUE[13] = {0, 300, 300, 500, 900, 30000, 0, 30000, 900
 inline int reductionMargin(int depth) { return depth < 9 ? REDUCTION_MARGIN[depth] : REDUCTION_MARGIN_DEEP; }
 
 inline bool hasPieces(int side) {
-  auto n = [&](int whiteCode) { return pieceCount(side == WHITE ? whiteCode : 12 - whiteCode); };
+  auto n = [&](int whiteCode) { return pieceCount(pieceOf(side, whiteCode)); };
   return n(WN) + n(WB) + n(WR) + n(WQ) > 0;
 }
 
@@ -53,7 +55,7 @@ inline bool hasPieces(int side) {
 
 bool enoughMaterial() {
   auto pieces = [](int side) {
-    auto n = [&](int whiteCode) { return pieceCount(side == WHITE ? whiteCode : 12 - whiteCode); };
+    auto n = [&](int whiteCode) { return pieceCount(pieceOf(side, whiteCode)); };
     return n(WN) + n(WB) + n(WR) + n(WQ);
   };
   const int white = pieces(WHITE), black = pieces(BLACK);
@@ -84,7 +86,7 @@ void pollPoint() {
   nextPoll = (nodeCount | POLL_MASK) + 1;
   if (searchDriver.poll()) {
     tree.stopFlag = 1;
-    logLine("Vracim se");
+    logLine(TRACE_SEARCH_ABORTED);
     throw SearchAborted{};
   }
 }
@@ -95,14 +97,14 @@ void clearPv() {
 }
 
 void advanceRootPv() {
-  constexpr int PLAYED = 2;
+  constexpr int playedPlies = 2;  // the engine's move and the reply it expected
   const int length = tree.pvLength[0];
-  if (length <= PLAYED) {
+  if (length <= playedPlies) {
     tree.pvLength[0] = 0;
     return;
   }
-  for (int i = 0; i + PLAYED < length; ++i) tree.pv[0][i] = tree.pv[0][i + PLAYED];
-  tree.pvLength[0] = length - PLAYED;
+  for (int i = 0; i + playedPlies < length; ++i) tree.pv[0][i] = tree.pv[0][i + playedPlies];
+  tree.pvLength[0] = length - playedPlies;
 }
 
 int extendMove(Move m, int accIn, bool singleReply, bool twoReplies, bool mateThreat, int& newDepth,
@@ -136,13 +138,13 @@ int extendMove(Move m, int accIn, bool singleReply, bool twoReplies, bool mateTh
   } else {
     child.capturedValue = 0;
   }
-  if (settings.recap && p >= 1) {
+  if (settings.recaptureExtension && p >= 1) {
     const PlyState& here = tree.ply[p];
     if (here.capturedValue != 0 && here.capturedValue == child.capturedValue && here.target == child.target) {
       ++stats.recapExt;
       child.capturedValue = 0;  // no chain of recaptures
       // Any int the settings file holds: summed wide, so the sum cannot overflow.
-      const long long sum = static_cast<long long>(acc) + settings.extrecap;
+      const long long sum = static_cast<long long>(acc) + settings.recaptureExtensionSize;
       acc = static_cast<int>(std::clamp<long long>(sum, INT_MIN, INT_MAX));
     }
   }
@@ -278,7 +280,7 @@ int searchNode(int depth, int alpha, int beta, int flags, int acc) {
     // futility
     const bool prunable =
         mayPrune && !extended && isQuiet(m) && !isAdvancedPawnPush(m) && child.inCheck == NOT_IN_CHECK;
-    if (prunable && settings.futil && newDepth == 0) {
+    if (prunable && settings.futilityPruning && newDepth == 0) {
       if (!parentEvaluated) {
         parentEval = evaluate();
         parentEvaluated = true;
@@ -294,7 +296,7 @@ int searchNode(int depth, int alpha, int beta, int flags, int acc) {
         continue;
       }
     }
-    if (prunable && settings.efutil && (newDepth == 1 || (newDepth == 2 && p >= 6))) {
+    if (prunable && settings.extendedFutilityPruning && (newDepth == 1 || (newDepth == 2 && p >= 6))) {
       const int s = sideSum();
       const bool deep = newDepth == 2;
       if (s + (deep ? DEEP_FUTILITY_MARGIN : EXTENDED_FUTILITY_MARGIN) < alpha) {
@@ -314,13 +316,13 @@ int searchNode(int depth, int alpha, int beta, int flags, int acc) {
     // reductions
     bool reduced = false;
     const bool quietNoCheck = child.inCheck == NOT_IN_CHECK && !inCheckNow && !extended && !isAdvancedPawnPush(m);
-    if (settings.red && quietNoCheck && !(flags & REDUCED) && p >= 5 && depth > 2 && !pvNode && isQuiet(m) &&
+    if (settings.marginReductions && quietNoCheck && !(flags & REDUCED) && p >= 5 && depth > 2 && !pvNode && isQuiet(m) &&
         -sideSum() + reductionMargin(depth) < alpha) {
       --newDepth;
       reduced = true;
       ++stats.reductions;
     }
-    if (settings.history && !reduced && quietNoCheck && picker.stage == STAGE_QUIET && isOrdinary(m) &&
+    if (settings.historyReductions && !reduced && quietNoCheck && picker.stage == STAGE_QUIET && isOrdinary(m) &&
         depth >= 3 && movesTried > 3 && newDepth < depth) {
       const int h = historyScore(m);
       if (h < HISTORY_REDUCTION_LIMIT && (!pvNode || h < HISTORY_REDUCTION_LIMIT_PV)) {

@@ -28,16 +28,6 @@ constexpr int rel(int sq) {
   return S == WHITE ? sq : sq ^ 0x70;
 }
 
-// Piece code of side S's piece of a kind given by its White code.
-template <int S>
-constexpr int own(int whiteCode) {
-  return S == WHITE ? whiteCode : 12 - whiteCode;
-}
-template <int S>
-constexpr int opp(int whiteCode) {
-  return S == WHITE ? 12 - whiteCode : whiteCode;
-}
-
 // Castled-flag or castling-rights bits of side S, as White's bits (1 queen side, 2 king side).
 template <int S>
 constexpr int wingBits(int flags) {

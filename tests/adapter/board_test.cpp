@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "adapter/translate/board.h"
+#include "support/perft_positions.h"
 
 using namespace adapter;
 
@@ -62,32 +63,29 @@ void expectSanRoundTrips(const Board& board) {
 
 }  // namespace
 
+// The published counts of the table the engine is checked against too, at the depths named here.
 TEST(BoardPerft, PublishedCounts) {
-  struct Row {
-    const char* fen;
-    int depth;
-    std::uint64_t nodes;
+  const std::vector<testing_support::PerftPosition> table =
+      testing_support::readPerftPositions(PERFT_POSITIONS_FILE);
+  const std::pair<const char*, std::vector<int>> rows[] = {
+      {"start", {1, 3, 4, 5}},
+      {"fixed test position", {1, 2, 3}},
+      {"rook and pawns", {4, 5}},
+      {"promotions with capture", {3}},
+      {"same, colours reversed", {3}},
+      {"discovered promotions", {3}},
+      {"middle game", {3}},
   };
-  const Row rows[] = {
-      {START_FEN, 1, 20},
-      {START_FEN, 3, 8902},
-      {START_FEN, 4, 197281},
-      {START_FEN, 5, 4865609},
-      {KIWIPETE, 1, 48},
-      {KIWIPETE, 2, 2039},
-      {KIWIPETE, 3, 97862},
-      {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -", 4, 43238},
-      {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -", 5, 674624},
-      {"r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq -", 3, 9467},
-      {"r2q1rk1/pP1p2pp/Q4n2/bbp1p3/Np6/1B3NBn/pPPP1PPP/R3K2R b KQ -", 3, 9467},
-      {"rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ -", 3, 62379},
-      {"r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - -", 3, 89890},
-  };
-  for (const Row& row : rows) {
-    Board board = fromFen(row.fen);
-    std::string fault;
-    EXPECT_EQ(perft(board, row.depth, fault), row.nodes) << row.fen << " depth " << row.depth;
-    EXPECT_EQ(fault, "");
+  for (const auto& [name, depths] : rows) {
+    const testing_support::PerftPosition* row = testing_support::findPerftPosition(table, name);
+    ASSERT_NE(row, nullptr) << name << " in " << PERFT_POSITIONS_FILE;
+    for (const int depth : depths) {
+      ASSERT_LE(static_cast<std::size_t>(depth), row->leaves.size()) << name;
+      Board board = fromFen(row->fen);
+      std::string fault;
+      EXPECT_EQ(perft(board, depth, fault), row->leaves[depth - 1]) << row->fen << " depth " << depth;
+      EXPECT_EQ(fault, "");
+    }
   }
 }
 

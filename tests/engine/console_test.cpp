@@ -1,9 +1,11 @@
-// The program as a whole: start-up, console commands and bad input, driven through its
-// standard input in a scratch directory.
+// The console: the program as a whole, its start-up, console commands and bad input, driven
+// through its standard input in a scratch directory; and the perft command's printed form.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
 
+#include "engine/board/perft.h"
+#include "engine/frame/console.h"
 #include "engine/frame/version.h"
 #include "test_support.h"
 
@@ -200,6 +202,39 @@ TEST(Console, ShortRandomFileIsReported) {
   const int raw = std::system(command.c_str());
   EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0);
   EXPECT_EQ(dir.read("err.txt"), "rnd32.txt missing or short: using built-in keys\n");
+}
+
+// The console form: one line per depth (depth, total, leaves, centiseconds), then statistics.
+TEST(ConsolePerft, PrintsTotalsLeavesAndStatistics) {
+  initTables();
+  char* text = nullptr;
+  std::size_t size = 0;
+  std::FILE* out = open_memstream(&text, &size);
+  ASSERT_TRUE(perft(3, PERFT_FEN, out));
+  std::fclose(out);
+  const std::string printed(text, size);
+  std::free(text);
+  EXPECT_EQ(printed.rfind("1 48 48 ", 0), 0u) << printed;
+  EXPECT_NE(printed.find("\n2 2087 2039 "), std::string::npos);
+  EXPECT_NE(printed.find("\n3 99949 97862 "), std::string::npos);
+  EXPECT_NE(printed.find("\nnodes:99949 v "), std::string::npos);
+  EXPECT_NE(printed.find("\nthreat:0 single:0 pawnpush:0 check:0 recap:0\n"), std::string::npos);
+  EXPECT_NE(printed.find("\nnps:"), std::string::npos);
+}
+
+TEST(ConsolePerft, DepthZeroPrintsOnlyStatisticsAndBadInputIsRefused) {
+  initTables();
+  char* text = nullptr;
+  std::size_t size = 0;
+  std::FILE* out = open_memstream(&text, &size);
+  ASSERT_TRUE(perft(0, PERFT_FEN, out));
+  EXPECT_FALSE(perft(3, "8/8/8/8/8/8/8/8 w - -", out));
+  EXPECT_FALSE(perft(MAX_PERFT_DEPTH + 1, PERFT_FEN, out));
+  std::fclose(out);
+  const std::string printed(text, size);
+  std::free(text);
+  EXPECT_EQ(printed.rfind("threat:", 0), 0u) << printed;
+  EXPECT_NE(printed.find("nodes:0 v "), std::string::npos);
 }
 
 }  // namespace

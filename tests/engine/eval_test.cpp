@@ -41,7 +41,7 @@ bool onlyOneColourRuleApplies() {
 // Seeds for the symmetry walk: openings, middlegames with kings castled either way or not at
 // all, passed pawns, outposts, traps, and every special endgame.
 const std::vector<std::string>& symmetrySeeds() {
-  static const std::vector<std::string> seeds = {
+  static const std::vector<std::string> SEEDS = {
       START_FEN,
       "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4",
       "rnbq1rk1/ppp2ppp/3p1n2/4p3/1bPP4/2N1PN2/PP3PPP/R1BQKB1R w KQ - 0 6",
@@ -79,7 +79,7 @@ const std::vector<std::string>& symmetrySeeds() {
       "r1bqk2r/pp3ppp/3p4/3N4/4P3/8/PPP2PPP/R2QK2R w KQkq - 0 1",
       "2kr1bnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQ1RK1 w - - 0 1",
   };
-  return seeds;
+  return SEEDS;
 }
 
 std::vector<EvalCase> symmetryCases() {
@@ -267,7 +267,7 @@ TEST(Evaluation, APositionMetAgainGetsTheSameScoreAndOtherCastlingRightsAFreshOn
 TEST(Evaluation, CacheCountsOneHitForTheSamePositionTwice) {
   setup("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3");
   const int plain = evaluate();
-  settings.secache = 1;
+  settings.evaluationCache = 1;
   evalCacheClear();
   stats = SearchStats{};
   EXPECT_EQ(evaluate(), plain);
@@ -278,7 +278,7 @@ TEST(Evaluation, CacheCountsOneHitForTheSamePositionTwice) {
   pos.reversible[pos.ply] = 90;
   EXPECT_EQ(evaluate(), plain * 4 / 10);
   EXPECT_EQ(stats.evalCHits, 2u);
-  settings.secache = 0;
+  settings.evaluationCache = 0;
 }
 
 TEST(Evaluation, EndgameRules) {
@@ -310,7 +310,7 @@ TEST(Evaluation, EndgameRules) {
       // K+R+P v K+R: the defending king in front halves (109 / 2); past it the score doubles.
       {"3k4/8/8/4P3/4K3/8/8/R6r w - - 0 1", 54, HALVE_WHITE | SKIP_POSITIONAL},
       {"8/4P3/8/3k4/8/8/4K3/R6r w - - 0 1", 222, SKIP_POSITIONAL},
-      // Mop-up: queen 950, KingCentre e1 0, KingEdge d6 -10.
+      // Mop-up: queen 950, kingCentre e1 0, kingEdge d6 -10.
       {"8/8/3k4/8/8/8/1Q6/4K3 b - - 0 1", -940, SKIP_POSITIONAL},
       // Bishop and knight 644 with the dark bishop's corner table: 15 on d6.
       {"8/8/3k4/8/8/8/1B6/2N1K3 w - - 0 1", 659, SKIP_POSITIONAL},
@@ -486,7 +486,7 @@ TEST(Evaluation, ColourMirrorEvaluatesAlikeFromTheSideToMove) {
   const std::vector<EvalCase> cases = symmetryCases();
   ASSERT_GE(cases.size(), 200u);
   for (const int cache : {0, 1}) {
-    settings.secache = cache;
+    settings.evaluationCache = cache;
     evalCacheClear();
     for (const EvalCase& c : cases) {
       setupCase(c);
@@ -502,7 +502,7 @@ TEST(Evaluation, ColourMirrorEvaluatesAlikeFromTheSideToMove) {
       EXPECT_EQ(quick, quickEvaluate()) << c.fen;
     }
   }
-  settings.secache = 0;
+  settings.evaluationCache = 0;
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// Move ordering: the picker's stages and completeness, ordering scores and exchanges, and the
-// check and legality tests for moves not yet made, compared with making the move.
+// Move ordering: the picker's stages and completeness, the ordering scores of promotions,
+// castling and quiet moves, the killers and the history.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -101,7 +101,7 @@ TEST(Picker, ReturnsEveryLegalMoveOnceStageByStage) {
     }
   }
   tree.followPv = false;
-  pos.ply = 0;
+  startAtRoot();
 }
 
 TEST(Picker, CastlingComesFirstAmongQuietMovesAndLosingCapturesLast) {
@@ -120,38 +120,7 @@ TEST(Picker, CastlingComesFirstAmongQuietMovesAndLosingCapturesLast) {
   EXPECT_TRUE(isCastling(firstOf(STAGE_QUIET)));
   // Nc3xd5 wins the queen; nothing else captures.
   EXPECT_EQ(moveToText(firstOf(STAGE_GOOD_CAPTURES)), "c3d5");
-  pos.ply = 0;
-}
-
-TEST(Ordering, CaptureScoresAndExchanges) {
-  searchDefaults();
-  struct Case {
-    const char* fen;
-    const char* move;
-    int score;     // ordering score
-    int exchange;  // staticExchange
-  };
-  const Case cases[] = {
-      {"4k3/8/8/3n4/4P3/8/8/4K3 w - - 0 1", "e4d5", 20200, 300},              // PxN
-      {"4k3/8/2p5/3n4/8/4N3/8/4K3 w - - 0 1", "e3d5", 20000, 0},              // NxN defended by a pawn
-      {"4k3/8/2p5/3p4/8/8/8/3QK3 w - - 0 1", "d1d5", 19200, -800},            // QxP defended by a pawn
-      {"4k3/8/8/3p4/8/8/8/3QK3 w - - 0 1", "d1d5", 20100, 100},               // QxP undefended
-      {"r3k3/p7/8/8/8/8/8/R3K3 w - - 0 1", "a1a7", 19600, -400},              // RxP defended by a rook
-      {"r3k3/p7/8/8/8/8/R7/R3K3 w - - 0 1", "a2a7", 20100, 100},              // a second rook behind it
-      {"4k3/8/1n6/3p4/4B3/5Q2/8/4K3 w - - 0 1", "e4d5", 20100, 100},         // BxP NxB QxN, queen behind
-      {"3rk3/8/8/3p4/8/8/3R4/3RK3 w - - 0 1", "d2d5", 20100, 100},            // two rooks against one
-      {"3rk3/3r4/8/3p4/8/8/3R4/3RK3 w - - 0 1", "d2d5", 19600, -400},         // two against two
-  };
-  for (const Case& c : cases) {
-    setup(c.fen);
-    const Move m = parseMoveText(c.move);
-    Move list[2] = {m, 0};
-    int scores[2];
-    tree.followPv = false;
-    scoreMoves(list, scores);
-    EXPECT_EQ(scores[0], c.score) << c.fen;
-    EXPECT_EQ(staticExchange(m), c.exchange) << c.fen;
-  }
+  startAtRoot();
 }
 
 TEST(Ordering, PromotionsCastlingAndHistory) {
@@ -211,48 +180,7 @@ TEST(Ordering, KillersKeepTheOneWithMoreHits) {
   killerUpdate(parseMoveText("e4d5"));  // captures are no killers
   EXPECT_EQ(killers[3].move[0], 0u);
   EXPECT_EQ(killers[3].move[1], 0u);
-  pos.ply = 0;
-}
-
-// Every move of every node of a small tree: the check test and the legality filter agree with
-// making the move.
-TEST(Ordering, GivesCheckAndIsLegalAgreeWithMakingTheMove) {
-  searchDefaults();
-  std::vector<std::string> fens = walkPositions();
-  fens.push_back("5k2/8/8/8/8/8/8/R3K2R w KQ - 0 1");                    // castling checks
-  fens.push_back("3k4/8/8/8/8/8/8/R3K2R w KQ - 0 1");
-  fens.push_back("8/8/8/8/8/8/8/R3K2k w Q - 0 1");
-  fens.push_back("8/8/8/R2pP2k/8/8/8/4K3 w - d6 0 1");                   // en passant opens the rank
-  fens.push_back("8/8/8/K2pP2r/8/8/8/7k w - d6 0 1");                    // ... against the own king
-  fens.push_back("8/8/1k6/2pP4/8/4B3/8/K7 w - c6 0 1");                  // en passant clears a diagonal
-  fens.push_back("1k6/1b6/8/2Pp4/8/5K2/8/8 w - d6 0 1");                 // ... against the own king
-  fens.push_back("4k3/8/8/8/4N3/8/8/K3R3 w - - 0 1");                    // discovered checks
-  fens.push_back("7k/8/8/8/3N4/8/8/B3K3 w - - 0 1");
-  fens.push_back("3k4/8/3P4/8/8/8/8/3RK3 w - - 0 1");
-  fens.push_back("8/4P1k1/8/8/8/8/8/4K3 w - - 0 1");                     // promotions that check
-  int checks = 0;
-  for (const std::string& fen : fens) {
-    SCOPED_TRACE(fen);
-    setup(fen);
-    walkTree(2 - DEPTH_CUT, [&](int) {
-      Move list[MAX_MOVES];
-      generateAll(list);
-      const bool checked = inCheck();
-      for (const Move* m = list; *m; ++m) {
-        makeMove(*m);
-        const bool legal = leftKingSafe();
-        const bool checking = legal && inCheck();
-        unmakeMove(*m);
-        if (!checked) {
-          EXPECT_EQ(isLegal(*m), legal) << moveToText(*m);
-        }
-        if (!legal) continue;
-        EXPECT_EQ(givesCheck(*m), checking) << moveToText(*m);
-        checks += checking;
-      }
-    });
-  }
-  EXPECT_GT(checks, 100);
+  startAtRoot();
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using testing_support::ChildProcess;
 using testing_support::startsWith;
-const char* FAIRYMAX = "/usr/games/fairymax";
+constexpr const char* FAIRYMAX = "/usr/games/fairymax";
 constexpr int CLOCK_CS = 500;       // five seconds a side for the whole game
 constexpr int MAX_PLIES = 240;      // a longer game is adjudicated a draw
 constexpr int FLAG_MARGIN_MS = 500;  // slack for process start and pipe hops

@@ -29,7 +29,7 @@ inline void searchDefaults() {
   settings.log = 0;
   connectSearch();
   control = Controller{};
-  rootState.pondering = 0;
+  stopPondering();
   control.searchOutput = false;
   timeControl = TimeControl{};
   timeControl.mode = TIME_FIXED_DEPTH;

@@ -1,6 +1,6 @@
 // The search through its own interfaces: mates and draws at fixed depth, the game's own
-// repetitions through the table, the null-move rule, what a set-up clears, the line kept
-// after the engine's move, and the move played when stopped at once.
+// repetitions through the table, the null-move rule, the settings at their extremes, and the
+// line kept after the engine's move.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -110,7 +110,7 @@ TEST(Search, NullMoveIsNotTriedWhereItCannotBeTrusted) {
     EXPECT_EQ(nullMoveAllowed(c.depth, c.beta, c.flags, c.tableAllows), c.expected)
         << c.fen << " ply " << c.ply << " depth " << c.depth << " flags " << c.flags;
   }
-  pos.ply = 0;
+  startAtRoot();
   tree.followPv = false;
 }
 
@@ -119,12 +119,12 @@ TEST(Search, NullMoveIsNotTriedWhereItCannotBeTrusted) {
 // extends by one ply. The smallest values make every stand pat lazy and extend nothing.
 TEST(Search, SettingsAtTheEndsOfTheIntRange) {
   const std::string fen = "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4";
-  auto search = [&](int leval, int levalm, int extrecap) {
+  auto search = [&](int lazy, int lazyMargin, int recaptureSize) {
     searchDefaults();
-    settings.leval = leval;
-    settings.levalm = levalm;
-    settings.recap = 1;
-    settings.extrecap = extrecap;
+    settings.lazyEvaluation = lazy;
+    settings.lazyEvaluationMargin = lazyMargin;
+    settings.recaptureExtension = 1;
+    settings.recaptureExtensionSize = recaptureSize;
     setup(fen);
     clearPv();
     prepareSearch();
@@ -135,52 +135,6 @@ TEST(Search, SettingsAtTheEndsOfTheIntRange) {
   EXPECT_EQ(search(1, 150, INT_MAX), search(1, 150, ONE_PLY));
   EXPECT_GT(search(1, -INT_MAX, -INT_MAX).second, 0u);
   searchDefaults();
-}
-
-TEST(Search, FirstIterationIsDepthFourAndARootWithoutMovesPublishesNothing) {
-  const SearchResult& r = searchTo(START_FEN, 1);
-  EXPECT_EQ(r.depth, FIRST_ITERATION);
-  EXPECT_GT(r.length, 0);
-  EXPECT_EQ(pos.ply, 0);
-  EXPECT_TRUE(positionIsOk());
-  const SearchResult& mated = searchTo("R5k1/5ppp/8/8/8/8/5PPP/6K1 b - - 0 1", 5);
-  EXPECT_EQ(mated.length, 0);
-}
-
-// An accepted set-up owes nothing to earlier searches; a refused one changes nothing.
-TEST(Search, SetUpClearsWhatEarlierSearchesLeft) {
-  const char* fen = "r1b2rk1/2q1bppp/p2ppn2/1p6/3QP3/1BN1B3/PPP2PPP/R4RK1 w - - 0 13";
-  searchTo(fen, 6);
-  ponderResult = mainResult;
-  rootState.pondering = control.ponderHit = control.analysing = 1;
-  // The names of whatever still holds something.
-  auto leftovers = [] {
-    std::vector<std::string> names;
-    auto note = [&](const char* name, bool holds) {
-      if (holds) names.push_back(name);
-    };
-    bool pv = false;
-    for (int p = 0; p <= MAX_PLY; ++p)
-      pv = pv || tree.pvLength[p] != 0 || std::any_of(tree.pv[p].begin(), tree.pv[p].end(), [](Move m) { return m; });
-    note("pv table", pv);
-    for (const SearchResult* r : {&mainResult, &ponderResult})
-      note(r == &mainResult ? "main result" : "ponder result",
-           r->length || r->score || r->depth || std::any_of(r->pv.begin(), r->pv.end(), [](Move m) { return m; }));
-    note("killers", std::any_of(killers.begin(), killers.end(), [](const KillerSlot& k) {
-           return k.move[0] || k.move[1] || k.count[0] || k.count[1];
-         }));
-    note("pondering", rootState.pondering);
-    note("ponder hit", control.ponderHit);
-    note("analysing", control.analysing);
-    return names;
-  };
-  const std::vector<std::string> all = {"pv table", "main result", "ponder result", "killers",
-                                        "pondering", "ponder hit", "analysing"};
-  ASSERT_EQ(leftovers(), all);
-  EXPECT_FALSE(setupFromFen("8/8/8/8/8/8/8/8 w - - 0 1"));
-  EXPECT_EQ(leftovers(), all);
-  ASSERT_TRUE(setupFromFen(START_FEN));
-  EXPECT_EQ(leftovers(), std::vector<std::string>{});
 }
 
 // After the engine's move in the xboard loop the root's line starts two plies on, with the
@@ -200,45 +154,6 @@ TEST(Search, TheEnginesMoveLeavesTheRestOfItsLineForTheNextSearch) {
   EXPECT_NE(out.find("move " + moveToText(mainResult.pv[0]) + "\n"), std::string::npos) << out;
   ASSERT_EQ(tree.pvLength[0], mainResult.length - 2);
   for (int i = 0; i < tree.pvLength[0]; ++i) EXPECT_EQ(tree.pv[0][i], mainResult.pv[i + 2]) << i;
-}
-
-// A search stopped before any root move is done plays the table's move for the root when it
-// is legal there, else the first legal move.
-TEST(Search, AStoppedFirstIterationPlaysTheTablesMoveForTheRoot) {
-  const char* fen = "r4rk1/pp3ppp/2n1b3/q1pp2B1/8/P1Q2NP1/1PP1PP1P/2KR3R w - - 0 15";
-  struct Case {
-    const char* stored;  // nullptr: no entry for the root
-    const char* played;  // nullptr: the first legal move
-  };
-  const Case cases[] = {
-      {"c3c5", "c3c5"},
-      {"f3e5", "f3e5"},
-      {"h1h8", nullptr},  // not legal here: the h-pawn is in the way
-      {nullptr, nullptr},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.stored ? c.stored : "no entry");
-    searchDefaults();
-    InputFromController input("?\n");
-    setup(fen);
-    const Move firstLegal = legalMoves().front();
-    control.inXboardMode = 1;
-    timeControl.mode = TIME_PER_MOVE;
-    timeControl.seconds = 60;
-    clearPv();
-    prepareSearch();
-    if (c.stored) ttStore(TT_LOWER, 2, 0, parseMoveText(c.stored));
-    nodeCount = POLL_MASK;  // the very first node polls, and reads the "?"
-    iterate(DEEPEST_ITERATION);
-    control.inXboardMode = 0;
-    EXPECT_EQ(polled.search, SEARCH_GOT_STOP);
-    ASSERT_EQ(mainResult.length, 1);
-    EXPECT_EQ(mainResult.pv[0], c.played ? parseMoveText(c.played) : firstLegal);
-    if (c.played) {
-      EXPECT_NE(parseMoveText(c.played), firstLegal) << "the case cannot tell the two apart";
-    }
-    EXPECT_TRUE(positionIsOk());
-  }
 }
 
 }  // namespace

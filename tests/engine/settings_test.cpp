@@ -24,20 +24,20 @@ TEST_F(SettingsFile, KeysAreReadWholeAndLaterLinesWin) {
   ASSERT_TRUE(read("hash 20\nlevalm 99\nleval 0\n/ponder 0\n futil 0\nlog 0\nlog 1\nsecache 1x\nred\nunknown 5\n"));
   EXPECT_EQ(hashEntries(), 1048576);
   EXPECT_EQ(hashEntries() * 16, 16777216);
-  EXPECT_EQ(settings.levalm, 99);
-  EXPECT_EQ(settings.leval, 0);
+  EXPECT_EQ(settings.lazyEvaluationMargin, 99);
+  EXPECT_EQ(settings.lazyEvaluation, 0);
   EXPECT_EQ(settings.ponder, 1);  // comment line
-  EXPECT_EQ(settings.futil, 1);   // the key must start the line
+  EXPECT_EQ(settings.futilityPruning, 1);   // the key must start the line
   EXPECT_EQ(settings.log, 1);
-  EXPECT_EQ(settings.secache, 1);
-  EXPECT_EQ(settings.red, 1);     // no number: unchanged
+  EXPECT_EQ(settings.evaluationCache, 1);
+  EXPECT_EQ(settings.marginReductions, 1);     // no number: unchanged
 }
 
 TEST_F(SettingsFile, StartValuesWithoutLinesAndShippedFileValues) {
   ASSERT_TRUE(read("/ nothing here\n\n"));
   EXPECT_EQ(hashEntries(), 0);
-  EXPECT_EQ(settings.extrecap, 8);
-  EXPECT_EQ(settings.levalm, 150);
+  EXPECT_EQ(settings.recaptureExtensionSize, 8);
+  EXPECT_EQ(settings.lazyEvaluationMargin, 150);
   settings = Settings{};
   ASSERT_TRUE(readSettings(ZELVIK_DATA_DIR "/zelvik.ini"));
   const Settings shipped = settings;
@@ -50,7 +50,7 @@ TEST_F(SettingsFile, MissingFileHugeHashAndLongLinesAreBounded) {
   EXPECT_FALSE(readSettings(dir_.file("absent.ini").c_str()));
   ASSERT_TRUE(read("hash 99\nhash -3\nlevalm 99999999999999999999\n" + std::string(300, 'x') + " hash 3\n"));
   EXPECT_EQ(hashEntries(), 0);
-  EXPECT_EQ(settings.levalm, 2147483647);
+  EXPECT_EQ(settings.lazyEvaluationMargin, 2147483647);
 }
 
 }  // namespace

@@ -115,7 +115,7 @@ void walkTree(int depth, Visit&& visit) {
 
 // Positions that between them reach castling, en passant, promotions and checks of every kind.
 inline const std::vector<std::string>& walkPositions() {
-  static const std::vector<std::string> fens = {
+  static const std::vector<std::string> FENS = {
       START_FEN,
       "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
       "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
@@ -125,7 +125,7 @@ inline const std::vector<std::string>& walkPositions() {
       "2K2r2/4P3/8/8/8/8/8/3k4 w - - 0 1",
       "8/8/2k5/5q2/5n2/8/5K2/8 b - - 0 1",
   };
-  return fens;
+  return FENS;
 }
 
 // The depth of a tree walk below one of walkPositions.

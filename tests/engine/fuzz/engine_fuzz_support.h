@@ -42,7 +42,7 @@ inline bool pollWithNodeLimit() {
 
 inline void engineDefaults() {
   using namespace engine;
-  static const bool tables = [] {
+  static const bool TABLES_BUILT = [] {
     initAttackTables();
     if (!ttAllocate(HASH_ENTRIES) || !pawnTableAllocate()) std::abort();
     useBuiltinKeys();
@@ -50,14 +50,14 @@ inline void engineDefaults() {
     searchClock.frequency = performanceFrequency();
     return true;
   }();
-  (void)tables;
+  (void)TABLES_BUILT;
   settings = builtinSettings();
   settings.log = 0;
   connectSearch();
   framePoll = searchDriver.poll;
   searchDriver.poll = pollWithNodeLimit;
   control = Controller{};
-  rootState.pondering = 0;
+  stopPondering();
   control.searchOutput = false;
   timeControl = TimeControl{};
   timeControl.mode = TIME_FIXED_DEPTH;

@@ -75,8 +75,8 @@ namespace engine {
 // The engine's clock runs a thousand times fast: a second of its budget passes in a
 // millisecond, so searches under a time control end soon whatever the control.
 std::int64_t performanceCounter() {
-  static const auto start = std::chrono::steady_clock::now();
-  return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count() *
+  static const auto START = std::chrono::steady_clock::now();
+  return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - START).count() *
          1'000'000;
 }
 
@@ -106,6 +106,7 @@ void writeOutput(const char*, int) {}
 
 }  // namespace engine
 
+// NOLINTNEXTLINE(readability-identifier-naming): libFuzzer calls it by this name
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   fuzz::enterTempFolder(argc, argv);
   // An input holds many searches; two polls each still let commands meet a running search.
@@ -115,6 +116,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   return 0;
 }
 
+// NOLINTNEXTLINE(readability-identifier-naming): libFuzzer calls it by this name
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace engine;
   if (size == 0) return 0;

@@ -8,12 +8,14 @@
 #include "engine_fuzz_support.h"
 #include "support/fuzz_folder.h"
 
+// NOLINTNEXTLINE(readability-identifier-naming): libFuzzer calls it by this name
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   fuzz::enterTempFolder(argc, argv);
   fuzz::nodeLimit = fuzz::NODE_LIMIT / 4;  // one poll's worth: the keys meet every kind of move
   return 0;
 }
 
+// NOLINTNEXTLINE(readability-identifier-naming): libFuzzer calls it by this name
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace engine;
   fuzz::engineDefaults();

@@ -27,13 +27,14 @@ void checkMoves() {
     if (!positionIsOk()) __builtin_trap();
     evaluate();
     unmakeMove(list[i]);
-    pos.ply = 0;
+    startAtRoot();
     if (pos.keyA != keyA || pos.keyB != keyB || !positionIsOk()) __builtin_trap();
   }
 }
 
 }  // namespace
 
+// NOLINTNEXTLINE(readability-identifier-naming): libFuzzer calls it by this name
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace engine;
   fuzz::engineDefaults();
@@ -49,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (!positionIsOk()) __builtin_trap();
   checkMoves();
-  pos.reversible[0] = pos.fifty;
+  startAtRoot();
   evaluate();
   fuzz::shallowSearch(2);
 

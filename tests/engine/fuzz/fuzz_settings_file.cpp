@@ -11,12 +11,14 @@
 #include "engine_fuzz_support.h"
 #include "support/fuzz_folder.h"
 
+// NOLINTNEXTLINE(readability-identifier-naming): libFuzzer calls it by this name
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   fuzz::enterTempFolder(argc, argv);  // "log 1" writes the trace into the current folder
   fuzz::nodeLimit = fuzz::NODE_LIMIT / 4;  // one poll's worth, after a whole shallow iteration
   return 0;
 }
 
+// NOLINTNEXTLINE(readability-identifier-naming): libFuzzer calls it by this name
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace engine;
   fuzz::engineDefaults();

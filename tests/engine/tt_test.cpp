@@ -22,7 +22,7 @@ TEST(TranspositionTable, GameEntriesFollowTheLastIrreversibleMove) {
   // A store cannot replace a game entry; a probe of the storing position then misses.
   pos.keyA ^= 0x5555;  // another position in the start position's slot
   pos.keyB = startB;
-  pos.ply = 0;
+  startAtRoot();
   ttStore(TT_LOWER, 3, 77, 0);
   int alpha = -INFINITE_SCORE, beta = INFINITE_SCORE;
   EXPECT_EQ(ttProbe(1, alpha, beta, nullptr), TT_MISS);
