@@ -37,30 +37,30 @@ constexpr const char* DEPTH_FEN = "2kr3r/ppp2ppp/2n1bn2/2bqp3/8/2NP1NP1/PPPBPPBP
 constexpr int DEPTH = 7;
 
 // The board part of a position text with the counters Vornak hands on to the engine.
-std::string AsSent(const std::string& fen) { return fen.substr(0, fen.rfind(' ', fen.rfind(' ') - 1)) + " 0 1"; }
+std::string asSent(const std::string& fen) { return fen.substr(0, fen.rfind(' ', fen.rfind(' ') - 1)) + " 0 1"; }
 
 constexpr int SETTLE_MS = 200;        // lets the engine finish its start before a timed search
 constexpr int STOP_AFTER_MS = 400;    // search time before "stop" or "?"
 constexpr int REPLY_LIMIT_MS = 15000; // no answer by then: the run fails
 constexpr int QUIT_WAIT_MS = 5000;
 
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+double millis(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 // A program in its own copy of the run folder, talking over two pipes.
 class Child {
  public:
-  Child(const fs::path& runDir, const std::string& program) : dir_(CopyOf(folder_, runDir)), process_(dir_, {"./" + program}, "/dev/null") {
+  Child(const fs::path& runDir, const std::string& program) : dir_(copyOf(folder_, runDir)), process_(dir_, {"./" + program}, "/dev/null") {
     if (!process_.started()) throw std::runtime_error("cannot start " + program);
   }
 
-  ~Child() { End(); }
+  ~Child() { end(); }
 
-  void Send(const std::string& text) {
+  void send(const std::string& text) {
     if (!process_.send(text)) throw std::runtime_error("write to " + dir_ + " failed");
   }
 
   // Reads until a line starts with `prefix`; returns the time that line was read.
-  Clock::time_point WaitFor(const std::string& prefix, int limitMs = REPLY_LIMIT_MS) {
+  Clock::time_point waitFor(const std::string& prefix, int limitMs = REPLY_LIMIT_MS) {
     bool found = false;
     process_.readThrough([&prefix](const std::string& l) { return l.compare(0, prefix.size(), prefix) == 0; },
                          limitMs, &found);
@@ -69,22 +69,22 @@ class Child {
   }
 
   // Reads (and drops) output for a while, so the child never blocks on a full pipe.
-  void Drain(int ms) {
+  void drain(int ms) {
     process_.readThrough([](const std::string&) { return false; }, ms);
   }
 
   // "quit", a wait, then a kill. Vornak's engine runs in its own session in the same folder:
   // whatever still runs there is ended too, so no search outlives its run.
-  void End() {
+  void end() {
     if (ended_) return;
     ended_ = true;
     process_.send("quit");
     if (!process_.end(QUIT_WAIT_MS)) std::fprintf(stderr, "%s did not quit; killed\n", dir_.c_str());
-    KillOthersIn(dir_);
+    killOthersIn(dir_);
   }
 
  private:
-  static std::string CopyOf(const testing_support::TempFolder& folder, const fs::path& runDir) {
+  static std::string copyOf(const testing_support::TempFolder& folder, const fs::path& runDir) {
     if (folder.path().empty()) throw std::runtime_error("cannot make a temporary folder");
     for (const auto& entry : fs::directory_iterator(runDir)) {
       if (entry.is_regular_file()) fs::copy_file(entry.path(), fs::path(folder.path()) / entry.path().filename());
@@ -92,7 +92,7 @@ class Child {
     return folder.path();
   }
 
-  static void KillOthersIn(const fs::path& dir) {
+  static void killOthersIn(const fs::path& dir) {
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator("/proc", ec)) {
       const std::string name = entry.path().filename();
@@ -116,98 +116,98 @@ struct Samples {
   std::vector<double> timed[2], depth[2], afterStop[2], stopTimed[2], stopInfinite;
 };
 
-void AdapterRun(const fs::path& runDir, Samples& s) {
+void adapterRun(const fs::path& runDir, Samples& s) {
   Child v(runDir, "Vornak");
-  v.Send("uci");
-  v.WaitFor("uciok");
-  v.Send("isready");
-  v.WaitFor("readyok");
-  v.Drain(SETTLE_MS);
+  v.send("uci");
+  v.waitFor("uciok");
+  v.send("isready");
+  v.waitFor("readyok");
+  v.drain(SETTLE_MS);
   const std::string goDepth = "go depth " + std::to_string(DEPTH);
 
-  v.Send(std::string("position fen ") + TIMED_FEN);
+  v.send(std::string("position fen ") + TIMED_FEN);
   auto start = Clock::now();
-  v.Send("go movetime 1000");
-  s.timed[0].push_back(Ms(v.WaitFor("bestmove") - start));
+  v.send("go movetime 1000");
+  s.timed[0].push_back(millis(v.waitFor("bestmove") - start));
 
-  v.Send(std::string("position fen ") + DEPTH_FEN);
+  v.send(std::string("position fen ") + DEPTH_FEN);
   start = Clock::now();
-  v.Send(goDepth);
-  s.depth[0].push_back(Ms(v.WaitFor("bestmove") - start));
+  v.send(goDepth);
+  s.depth[0].push_back(millis(v.waitFor("bestmove") - start));
 
-  v.Send(std::string("position fen ") + STOP_FEN);
-  v.Send("go infinite");
-  v.Drain(STOP_AFTER_MS);
+  v.send(std::string("position fen ") + STOP_FEN);
+  v.send("go infinite");
+  v.drain(STOP_AFTER_MS);
   start = Clock::now();
-  v.Send("stop");
-  s.stopInfinite.push_back(Ms(v.WaitFor("bestmove") - start));
+  v.send("stop");
+  s.stopInfinite.push_back(millis(v.waitFor("bestmove") - start));
 
-  v.Send(std::string("position fen ") + STOP_FEN);
-  v.Send("go movetime 10000");
-  v.Drain(STOP_AFTER_MS);
+  v.send(std::string("position fen ") + STOP_FEN);
+  v.send("go movetime 10000");
+  v.drain(STOP_AFTER_MS);
   start = Clock::now();
-  v.Send("stop");
-  auto answered = v.WaitFor("bestmove");
-  s.stopTimed[0].push_back(Ms(answered - start));
+  v.send("stop");
+  auto answered = v.waitFor("bestmove");
+  s.stopTimed[0].push_back(millis(answered - start));
   // A GUI goes on at once.
-  v.Send(std::string("position fen ") + DEPTH_FEN);
+  v.send(std::string("position fen ") + DEPTH_FEN);
   start = Clock::now();
-  v.Send(goDepth);
-  s.afterStop[0].push_back(Ms(v.WaitFor("bestmove") - start));
+  v.send(goDepth);
+  s.afterStop[0].push_back(millis(v.waitFor("bestmove") - start));
 }
 
 // What Vornak sends to start a search of a new position; see its log (Logfile=true).
-std::string SearchCommands(const char* fen, const std::string& limit) {
-  return "force\nnew\npost\nhard\nsetboard " + AsSent(fen) + "\nlevel 0 1440 0\n" + limit + "\ngo";
+std::string searchCommands(const char* fen, const std::string& limit) {
+  return "force\nnew\npost\nhard\nsetboard " + asSent(fen) + "\nlevel 0 1440 0\n" + limit + "\ngo";
 }
 
-void DirectRun(const fs::path& runDir, Samples& s) {
+void directRun(const fs::path& runDir, Samples& s) {
   Child z(runDir, "Zelvik");
-  z.Send("xboard\nprotover 2");
-  z.WaitFor("feature");
+  z.send("xboard\nprotover 2");
+  z.waitFor("feature");
   // Vornak's greeting; the ping makes sure the engine has read it all.
-  z.Send("new\nlevel 0 5 0\npost\nhard\nping 1");
-  z.WaitFor("pong 1");
-  z.Drain(SETTLE_MS);
-  const std::string depth = SearchCommands(DEPTH_FEN, "sd " + std::to_string(DEPTH));
+  z.send("new\nlevel 0 5 0\npost\nhard\nping 1");
+  z.waitFor("pong 1");
+  z.drain(SETTLE_MS);
+  const std::string depth = searchCommands(DEPTH_FEN, "sd " + std::to_string(DEPTH));
 
-  std::string commands = SearchCommands(TIMED_FEN, "st 1");
+  std::string commands = searchCommands(TIMED_FEN, "st 1");
   auto start = Clock::now();
-  z.Send(commands);
-  s.timed[1].push_back(Ms(z.WaitFor("move ") - start));
+  z.send(commands);
+  s.timed[1].push_back(millis(z.waitFor("move ") - start));
 
   start = Clock::now();
-  z.Send(depth);
-  s.depth[1].push_back(Ms(z.WaitFor("move ") - start));
+  z.send(depth);
+  s.depth[1].push_back(millis(z.waitFor("move ") - start));
 
-  z.Send(SearchCommands(STOP_FEN, "st 10"));
-  z.Drain(STOP_AFTER_MS);
+  z.send(searchCommands(STOP_FEN, "st 10"));
+  z.drain(STOP_AFTER_MS);
   start = Clock::now();
-  z.Send("?");
-  s.stopTimed[1].push_back(Ms(z.WaitFor("move ") - start));
+  z.send("?");
+  s.stopTimed[1].push_back(millis(z.waitFor("move ") - start));
   start = Clock::now();
-  z.Send(depth);
-  s.afterStop[1].push_back(Ms(z.WaitFor("move ") - start));
+  z.send(depth);
+  s.afterStop[1].push_back(millis(z.waitFor("move ") - start));
 }
 
-double Median(std::vector<double> v) {
+double median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   const size_t n = v.size();
   return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
 // The median and the range of the runs, which says how far to trust a small difference.
-std::string Cell(const std::vector<double>& v) {
+std::string cell(const std::vector<double>& v) {
   const auto [low, high] = std::minmax_element(v.begin(), v.end());
   char text[64];
-  std::snprintf(text, sizeof text, "%7.1f [%.1f..%.1f]", Median(v), *low, *high);
+  std::snprintf(text, sizeof text, "%7.1f [%.1f..%.1f]", median(v), *low, *high);
   return text;
 }
 
 // Returns the added time: the median through Vornak less the median on Zelvik directly.
-double Row(const std::string& what, const std::vector<double>* both) {
-  const double added = Median(both[0]) - Median(both[1]);
-  std::printf("  %-44s %-24s %-24s %6.1f\n", what.c_str(), Cell(both[0]).c_str(), Cell(both[1]).c_str(), added);
+double row(const std::string& what, const std::vector<double>* both) {
+  const double added = median(both[0]) - median(both[1]);
+  std::printf("  %-44s %-24s %-24s %6.1f\n", what.c_str(), cell(both[0]).c_str(), cell(both[1]).c_str(), added);
   return added;
 }
 
@@ -231,8 +231,8 @@ int main(int argc, char** argv) {
   try {
     // Alternated, so that a slower spell of the machine falls on both ways alike.
     for (int i = 0; i < runs; ++i) {
-      AdapterRun(runDir, s);
-      DirectRun(runDir, s);
+      adapterRun(runDir, s);
+      directRun(runDir, s);
     }
   } catch (const std::exception& e) {
     std::fprintf(stderr, "adapter_bench: %s\n", e.what());
@@ -241,12 +241,12 @@ int main(int argc, char** argv) {
   const std::string d = std::to_string(DEPTH);
   std::printf("adapter overhead, ms: medians of %d runs [range]\n", runs);
   std::printf("  %-44s %-24s %-24s %6s\n", "", "via Vornak", "Zelvik directly", "added");
-  Row("go movetime 1000 | st 1 + go -> (best)move", s.timed);
-  const double added = Row("go depth " + d + " | sd " + d + " + go -> (best)move", s.depth);
-  Row("stop | ? -> (best)move, go movetime 10000", s.stopTimed);
-  Row("then at once go depth " + d + " | sd " + d + " + go", s.afterStop);
-  std::printf("  %-44s %s\n", "stop -> bestmove, go infinite", Cell(s.stopInfinite).c_str());
-  const double stop = Median(s.stopInfinite);
+  row("go movetime 1000 | st 1 + go -> (best)move", s.timed);
+  const double added = row("go depth " + d + " | sd " + d + " + go -> (best)move", s.depth);
+  row("stop | ? -> (best)move, go movetime 10000", s.stopTimed);
+  row("then at once go depth " + d + " | sd " + d + " + go", s.afterStop);
+  std::printf("  %-44s %s\n", "stop -> bestmove, go infinite", cell(s.stopInfinite).c_str());
+  const double stop = median(s.stopInfinite);
   std::printf("added per move: %.1f ms at depth %s (target <= 5 ms: %s); the 1 s searches end wherever\n"
               "  the engine next looks at its clock, so their difference is only rough\n",
               added, d.c_str(), added <= 5 ? "met" : "NOT met");
