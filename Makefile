@@ -68,9 +68,9 @@ run: ## build only the two programs and start Vornak with Zelvik, speaking UCI h
 test: deps build ## build and pass every test
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-naming: build ## the one naming rule (.clang-tidy) over every source the build compiles
+naming: build ## the one naming rule (.clang-tidy) over every source the builds compile (fuzz targets too, once built)
 	@$(call install_missing,$(NAMING_PACKAGES))
-	tests/naming.sh $(BUILD) $(JOBS)
+	tests/naming.sh $(BUILD) $(JOBS) $(FUZZ_DIR)
 
 sanitize: deps ## the suite under AddressSanitizer and UndefinedBehaviorSanitizer
 	$(call suite,$(ASAN_DIR),$(DEBUG) -DSANITIZE=address)

@@ -41,19 +41,19 @@ namespace fuzz {
 
 void resetAdapter() {
   using namespace adapter;
-  AnalysisTicker.stop();
-  MoveTimeWatch.stop();
-  ResetOptions();
+  analysisTicker.stop();
+  moveTimeWatch.stop();
+  resetOptions();
   ts.reset();
-  ResetLog();
+  resetLog();
   std::remove(LOG_FILE_NAME);
-  SetGuiOutput(-1);
+  setGuiOutput(-1);
 }
 
 void afterGuiLine() {
   using namespace adapter;
-  AnalysisTicker.stop();
-  MoveTimeWatch.stop();
+  analysisTicker.stop();
+  moveTimeWatch.stop();
   if (!opt.Program.unset()) opt.Program.set(EMPTY_TEXT);
 }
 

@@ -10,9 +10,10 @@
 
 using namespace adapter;
 
-extern "C" int llvmFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+// NOLINTNEXTLINE(readability-identifier-naming): libFuzzer calls it by this name
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const bool QUIET = [] {
-    DropLogBuffer();
+    dropLogBuffer();
     return true;
   }();
   (void)QUIET;

@@ -14,21 +14,23 @@
 
 using namespace adapter;
 
-extern "C" int llvmFuzzerInitialize(int* argc, char*** argv) {
+// NOLINTNEXTLINE(readability-identifier-naming): libFuzzer calls it by this name
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   fuzz::enterTempFolder(argc, argv);  // "Logfile=true" writes into the current folder
   return 0;
 }
 
-extern "C" int llvmFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+// NOLINTNEXTLINE(readability-identifier-naming): libFuzzer calls it by this name
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::resetAdapter();
   const std::string path = fuzz::writeFile("fuzz.eng", data, size);
-  if (!ReadDefinitionFile(path)) __builtin_trap();
+  if (!readDefinitionFile(path)) __builtin_trap();
   for (const ExtraOption& e : extraOptions) {
     if (e.kind < OPTION_SPIN || e.kind > OPTION_STRING || e.command.empty()) __builtin_trap();
   }
-  AnnounceOptions();
-  (void)HashValue();
-  (void)EngineCommandLine();
+  announceOptions();
+  (void)hashValue();
+  (void)engineCommandLine();
   fuzz::afterGuiLine();
   return 0;
 }

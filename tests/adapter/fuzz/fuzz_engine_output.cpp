@@ -13,17 +13,18 @@
 
 using namespace adapter;
 
-extern "C" int llvmFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+// NOLINTNEXTLINE(readability-identifier-naming): libFuzzer calls it by this name
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const bool QUIET = [] {
-    DropLogBuffer();
-    SetGuiOutput(-1);
+    dropLogBuffer();
+    setGuiOutput(-1);
     return true;
   }();
   (void)QUIET;
   if (size < 2) return 0;
   // The first two bytes choose the state and the options the lines meet; feature lines of
   // the input before may have changed others.
-  ResetOptions();
+  resetOptions();
   ts.reset();
   ts.search.active = (data[0] & 1) != 0;
   ts.search.state = (data[0] >> 1) & 3;

@@ -13,14 +13,15 @@
 
 using namespace adapter;
 
-extern "C" int llvmFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+// NOLINTNEXTLINE(readability-identifier-naming): libFuzzer calls it by this name
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const bool QUIET = [] {
-    DropLogBuffer();
-    SetGuiOutput(-1);
+    dropLogBuffer();
+    setGuiOutput(-1);
     return true;
   }();
   (void)QUIET;
-  ResetOptions();
+  resetOptions();
   ts.reset();
   const std::string text(reinterpret_cast<const char*>(data), size);
   std::size_t start = 0;
@@ -30,8 +31,8 @@ extern "C" int llvmFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string line = text.substr(start, end - start);
     for (const FeaturePair& p : parseFeatureLine(line)) {
       for (char c : p.name)
-        if (IsBlank(c)) __builtin_trap();
-      if (!p.value.empty() && IsBlank(p.value.back())) __builtin_trap();
+        if (isBlank(c)) __builtin_trap();
+      if (!p.value.empty() && isBlank(p.value.back())) __builtin_trap();
     }
     handleFeatureLine(line);
     if (opt.Edit != EDIT_SETBOARD && opt.Edit != EDIT_EDIT) __builtin_trap();

@@ -15,23 +15,25 @@
 
 using namespace adapter;
 
-extern "C" int llvmFuzzerInitialize(int* argc, char*** argv) {
+// NOLINTNEXTLINE(readability-identifier-naming): libFuzzer calls it by this name
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   fuzz::enterTempFolder(argc, argv);
   return 0;
 }
 
-extern "C" int llvmFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+// NOLINTNEXTLINE(readability-identifier-naming): libFuzzer calls it by this name
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::resetAdapter();
   extraOptions.push_back({OPTION_COMBO, "Setup", "<readfile> %s", "presetup", "presetup|other", ""});
   fuzz::writeFile("presetup.txt", data, size);
 
-  ApplyOption("setoption name Setup value presetup");
-  const std::vector<std::string> byName = PendingEngineCommands;
-  PendingEngineCommands.clear();
-  ApplyOption("setoption name Setup value 1");
-  if (PendingEngineCommands != byName) __builtin_trap();
+  applyOption("setoption name Setup value presetup");
+  const std::vector<std::string> byName = pendingEngineCommands;
+  pendingEngineCommands.clear();
+  applyOption("setoption name Setup value 1");
+  if (pendingEngineCommands != byName) __builtin_trap();
   for (const std::string& c : byName) {
-    if (c.empty() || c[0] == ';' || c != Trim(c) || c.find_first_of("\r\n") != std::string::npos) __builtin_trap();
+    if (c.empty() || c[0] == ';' || c != trim(c) || c.find_first_of("\r\n") != std::string::npos) __builtin_trap();
   }
   fuzz::afterGuiLine();
   return 0;

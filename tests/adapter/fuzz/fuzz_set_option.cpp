@@ -28,14 +28,16 @@ void declareEngineOptions() {
 
 }  // namespace
 
-extern "C" int llvmFuzzerInitialize(int* argc, char*** argv) {
+// NOLINTNEXTLINE(readability-identifier-naming): libFuzzer calls it by this name
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   fuzz::enterTempFolder(argc, argv);  // "Logfile" writes into the current folder
   const std::uint8_t setup[] = "sd 3\n; a comment\n  st 2  \n";
   fuzz::writeFile("presetup.txt", setup, sizeof setup - 1);
   return 0;
 }
 
-extern "C" int llvmFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+// NOLINTNEXTLINE(readability-identifier-naming): libFuzzer calls it by this name
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::resetAdapter();
   declareEngineOptions();
   const std::string text(reinterpret_cast<const char*>(data), size);
@@ -43,9 +45,9 @@ extern "C" int llvmFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   while (start < text.size()) {
     std::size_t end = text.find('\n', start);
     if (end == std::string::npos) end = text.size();
-    ApplyOption(text.substr(start, end - start));
-    (void)HashValue();
-    (void)EngineCommandLine();
+    applyOption(text.substr(start, end - start));
+    (void)hashValue();
+    (void)engineCommandLine();
     const std::string hashCommand = opt.HashCommand.get();
     if (!opt.HashCommand.unset() && hashCommand.find("%i") == std::string::npos) __builtin_trap();
     fuzz::afterGuiLine();

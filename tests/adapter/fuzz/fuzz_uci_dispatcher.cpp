@@ -15,19 +15,21 @@
 
 using namespace adapter;
 
-extern "C" int llvmFuzzerInitialize(int* argc, char*** argv) {
+// NOLINTNEXTLINE(readability-identifier-naming): libFuzzer calls it by this name
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   fuzz::enterTempFolder(argc, argv);  // "Logfile" writes into the current folder
   return 0;
 }
 
-extern "C" int llvmFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+// NOLINTNEXTLINE(readability-identifier-naming): libFuzzer calls it by this name
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::resetAdapter();
   const std::string text(reinterpret_cast<const char*>(data), size);
   std::size_t start = 0;
   while (start < text.size()) {
     std::size_t end = text.find('\n', start);
     if (end == std::string::npos) end = text.size();
-    const bool goOn = UciDispatcher(text.substr(start, end - start), nullptr);
+    const bool goOn = uciDispatcher(text.substr(start, end - start), nullptr);
     fuzz::afterGuiLine();
     if (!goOn) break;
     start = end + 1;
