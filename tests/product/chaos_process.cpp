@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
+#include "support/poll_until.h"
 #include "support/temp_folder.h"
 
 namespace product {
@@ -100,12 +100,13 @@ std::vector<std::pair<int, std::string>> ProcessTree::leftRunning(int session, i
     for (const int pid : sessionMembers(session)) pids.insert(pid);
     return pids;
   };
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
-  std::set<int> pids = left();
-  while (!pids.empty() && std::chrono::steady_clock::now() < end) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    pids = left();
-  }
+  std::set<int> pids;
+  testing_support::pollUntil(
+      [&] {
+        pids = left();
+        return pids.empty();
+      },
+      std::chrono::milliseconds(waitMs), std::chrono::milliseconds(50));
   std::vector<std::pair<int, std::string>> named;
   for (const int pid : pids) {
     const std::string comm = testing_support::ReadFile("/proc/" + std::to_string(pid) + "/comm");

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "harness.h"
+#include "support/poll_until.h"
 #include "support/temp_folder.h"
 
 namespace product {
@@ -100,7 +101,9 @@ void ChaosSession::wait(int ms) { pump(ms); }
 
 int ChaosSession::waitUntil(const std::function<bool()>& done, int maxMs) {
   const long long start = nowMs();
-  while (!done() && nowMs() - start < maxMs) pump(static_cast<int>(std::min<long long>(20, maxMs - (nowMs() - start))));
+  // Pausing by pumping, so the output is read and checked while the condition is awaited.
+  testing_support::pollUntil(done, std::chrono::milliseconds(maxMs), std::chrono::milliseconds(20),
+                             [this](std::chrono::milliseconds ms) { pump(static_cast<int>(ms.count())); });
   return static_cast<int>(nowMs() - start);
 }
 

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <thread>
 
+#include "support/poll_until.h"
+
 namespace product {
 
 namespace {
@@ -91,7 +93,9 @@ void XboardSession::wait(int ms) { pump(ms); }
 
 int XboardSession::waitUntil(const std::function<bool()>& done, int maxMs) {
   const long long start = nowMs();
-  while (!done() && nowMs() - start < maxMs) pump(static_cast<int>(std::min<long long>(20, maxMs - (nowMs() - start))));
+  // Pausing by pumping, so the output is read and checked while the condition is awaited.
+  testing_support::pollUntil(done, std::chrono::milliseconds(maxMs), std::chrono::milliseconds(20),
+                             [this](std::chrono::milliseconds ms) { pump(static_cast<int>(ms.count())); });
   return static_cast<int>(nowMs() - start);
 }
 

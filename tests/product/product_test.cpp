@@ -16,11 +16,13 @@
 #include "harness.h"
 #include "referee.h"
 #include "support/child_process.h"
+#include "support/poll_until.h"
 
 namespace product {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 using testing_support::MakeTempDir;
 
 const char* STOCKFISH = "/usr/games/stockfish";
@@ -321,7 +323,8 @@ TEST(Product, TheEngineEndsWhenItsAdapterIsKilled) {
     ASSERT_TRUE(searching.empty() || searching.back().rfind("bestmove", 0) != 0) << go;
     kill(gui.pid(), SIGKILL);
     EXPECT_TRUE(gui.waitExit(5000));
-    const bool ended = testing_support::WaitFor([&] { return !testing_support::ProcessRunning(engines[0]); }, 5000);
+    const bool ended =
+        testing_support::pollUntil([&] { return !testing_support::ProcessRunning(engines[0]); }, 5000ms, 20ms);
     EXPECT_TRUE(ended) << go;
     if (!ended) testing_support::KillHard(engines[0]);
   }
@@ -382,7 +385,7 @@ TEST(Product, InstalledProgramsRunFromAnyFolder) {
     EXPECT_TRUE(LegalAfter(adapter::START_FEN, "e2e4", BestMoveOf(lines.back()))) << lines.back();
     gui.send("setoption name Help");
     if (withDesktop) {
-      EXPECT_TRUE(testing_support::WaitFor([&] { return fs::exists(work + "/opened"); }, 5000));
+      EXPECT_TRUE(testing_support::pollUntil([&] { return fs::exists(work + "/opened"); }, 5000ms, 20ms));
       EXPECT_EQ(testing_support::ReadFile(work + "/opened"), page + "\n");
     }
     gui.send("quit");

@@ -14,12 +14,14 @@
 #include "adapter/translate/board.h"
 #include "harness.h"
 #include "support/child_process.h"
+#include "support/poll_until.h"
 
 namespace product {
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
 using testing_support::ChildProcess;
 using testing_support::startsWith;
 
@@ -287,7 +289,7 @@ void quitAndCheck(ChildProcess& process, const std::string& name, const std::vec
     problem(r, name + " ends with status " + std::to_string(status));
   }
   for (const int child : children)
-    if (testing_support::WaitFor([&] { return !testing_support::ProcessRunning(child); }, 2000) == false) {
+    if (!testing_support::pollUntil([&] { return !testing_support::ProcessRunning(child); }, 2000ms, 20ms)) {
       ++r.leftRunning;
       problem(r, name + " leaves process " + std::to_string(child) + " running");
       testing_support::KillHard(child);

@@ -9,7 +9,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <thread>
+
+#include "support/poll_until.h"
 
 namespace testing_support {
 
@@ -146,22 +147,18 @@ std::vector<std::string> ChildProcess::readUntil(const std::string& prefix, int 
 
 bool ChildProcess::waitExit(int timeoutMs, int* status) {
   if (pid_ <= 0) return false;
-  const long long end = nowMs() + timeoutMs;
-  for (;;) {
-    if (!exited_) {
-      int raw = 0;
-      if (waitpid(pid_, &raw, WNOHANG) == pid_) {
-        exited_ = true;
-        status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
-      }
-    }
-    if (exited_) {
-      if (status != nullptr) *status = status_;
-      return true;
-    }
-    if (nowMs() >= end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+  const bool ended = pollUntil(
+      [this] {
+        int raw = 0;
+        if (!exited_ && waitpid(pid_, &raw, WNOHANG) == pid_) {
+          exited_ = true;
+          status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+        }
+        return exited_;
+      },
+      std::chrono::milliseconds(timeoutMs), std::chrono::milliseconds(5));
+  if (ended && status != nullptr) *status = status_;
+  return ended;
 }
 
 }  // namespace testing_support

@@ -16,8 +16,10 @@
 
 #include "harness.h"
 #include "referee.h"
+#include "support/poll_until.h"
 
 using namespace testing_support;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -188,7 +190,7 @@ TEST(WineVornak, SessionsEndCleanWithTheirLogs) {
     int status = -1;
     ASSERT_TRUE(run.waitExit(15000, &status));
     EXPECT_EQ(status, s.exitStatus);
-    EXPECT_TRUE(WaitFor([&] { return ProcessesIn(dir).empty(); }, 5000)) << "a process is left running";
+    EXPECT_TRUE(pollUntil([&] { return ProcessesIn(dir).empty(); }, 5000ms, 20ms)) << "a process is left running";
     const auto bodies = Bodies(ReadLines(dir + "/Vornak.log"));
     ASSERT_FALSE(bodies.empty()) << "no Vornak.log";
     for (const std::string& line : s.logged) EXPECT_TRUE(Contains(bodies, line)) << line;
@@ -237,7 +239,7 @@ TEST(WineGame, VornakWithZelvikAgainstItself) {
   EXPECT_TRUE(r.clean()) << problems;
   EXPECT_NE(r.result, "*") << r.reason;
   for (const auto* p : {&white, &black})
-    EXPECT_TRUE(WaitFor([&] { return ProcessesIn(p->dir).empty(); }, 5000)) << p->name << " left a process";
+    EXPECT_TRUE(pollUntil([&] { return ProcessesIn(p->dir).empty(); }, 5000ms, 20ms)) << p->name << " left a process";
 }
 
 }  // namespace
