@@ -5,7 +5,7 @@
 #include <set>
 #include <sstream>
 
-#include "referee.h"
+#include "game_rules.h"
 
 namespace product {
 

@@ -9,7 +9,7 @@
 
 #include "adapter/translate/board.h"
 #include "chaos_positions.h"
-#include "referee.h"
+#include "game_rules.h"
 
 namespace product {
 

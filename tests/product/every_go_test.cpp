@@ -11,6 +11,7 @@
 #include <ostream>
 #include <sstream>
 
+#include "game_rules.h"
 #include "harness.h"
 #include "referee.h"
 #include "support/child_process.h"

@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "adapter/translate/board.h"
+#include "game_rules.h"
 #include "harness.h"
 #include "referee.h"
 #include "support/child_process.h"

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "game_rules.h"
 #include "harness.h"
 #include "referee.h"
 #include "support/poll_until.h"
