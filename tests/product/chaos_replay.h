@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "chaos_checker.h"
+#include "chaos_uci_checker.h"
 #include "chaos_script.h"
 #include "chaos_shrink.h"
 

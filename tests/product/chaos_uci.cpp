@@ -3,7 +3,7 @@
 // scratch copy of the run folder, in a process session of its own, and plays
 // the commands a random GUI chooses from the seed: positions, searches of
 // every kind, stops at any moment, isready, options right and wrong, noise,
-// quit. Every line both ways is checked (chaos_checker.h); a session with a
+// quit. Every line both ways is checked (chaos_uci_checker.h); a session with a
 // violation is written as a script and shrunk to a small case that still
 // fails the same way. The exit status is 1 when any violation was found, 2
 // on bad arguments.

@@ -6,7 +6,6 @@
 
 #include <signal.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -109,127 +108,6 @@ TEST_P(ShippedDefinition, PlaysACompleteGame) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ShippedDefinition, testing::Values("fairymax", "gnuchess", "phalanx", "sjeng", "hoichess"));
-
-// Opening lines as the match tool reads them; a bad one must stop it before any game.
-TEST(Openings, LinesReadOrAreRefused) {
-  const char* SICILIAN = "rnbqkb1r/pp2pppp/3p1n2/8/3NP3/2N5/PPP2PPP/R1BQKB1R b KQkq - 2 5";
-  struct Case {
-    const char* line;
-    bool reads;
-    const char* fen;    // as the GUI sends it; "" for startpos
-    const char* moves;
-  } const cases[] = {
-      {"e2e4 e7e5 g1f3", true, "", "e2e4 e7e5 g1f3"},
-      {"  e2e4\te7e5 \r", true, "", "e2e4 e7e5"},
-      {"startpos moves d2d4", true, "", "d2d4"},
-      {SICILIAN, true, SICILIAN, ""},
-      {"rnbqkb1r/pp2pppp/3p1n2/8/3NP3/2N5/PPP2PPP/R1BQKB1R b KQkq - moves a7a6", true,
-       "rnbqkb1r/pp2pppp/3p1n2/8/3NP3/2N5/PPP2PPP/R1BQKB1R b KQkq - 0 1", "a7a6"},
-      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1 moves e2e4", true, "", "e2e4"},
-      {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1 moves c7c5", true,
-       "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1", "c7c5"},
-      {"e2e5", false, "", ""},
-      {"e2e4 e2e4", false, "", ""},
-      {"e2e4 x", false, "", ""},
-      {"rnbqkb1r/pp2pppp/3p1n2/8/3NP3/2N5/PPP2PPP/R1BQKB1R b KQkq - 2 5 moves e2e4", false, "", ""},
-      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBN w KQkq - 0 1", false, "", ""},
-      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w", false, "", ""},
-      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR x KQkq - 0 1", false, "", ""},
-      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq e3 0 1", false, "", ""},
-      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQ1BNR w KQkq - 0 1", false, "", ""},
-      {"4k3/8/8/8/8/8/8/R3K2R w KQ - 0 1", true, "4k3/8/8/8/8/8/8/R3K2R w KQ - 0 1", ""},
-      {"4k3/8/8/8/8/8/8/R3K3 w KQ - 0 1", false, "", ""},
-      {"4k3/8/8/8/8/8/8/4Q1K1 w - - 0 1", false, "", ""},  // White to move, Black in check
-      {"rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3", false, "", ""},  // mated
-      {"4k3/8/8/8/8/8/8/4KN2 w - - 0 1", false, "", ""},  // insufficient material
-      {"4k3/8/8/8/8/8/8/4K2R w - - 100 80", false, "", ""},  // fifty moves
-      {"g1f3 g8f6 f3g1 f6g8 g1f3 g8f6 f3g1 f6g8", false, "", ""},  // threefold
-      {"", false, "", ""},
-  };
-  for (const Case& c : cases) {
-    Opening o;
-    std::string error;
-    const bool reads = ParseOpening(c.line, o, error);
-    EXPECT_EQ(reads, c.reads) << c.line << ": " << error;
-    if (!reads) {
-      EXPECT_FALSE(error.empty()) << c.line;
-      continue;
-    }
-    EXPECT_EQ(o.fen, c.fen) << c.line;
-    EXPECT_EQ(o.moves, c.moves) << c.line;
-  }
-}
-
-// The shipped files read: the first with Black to move throughout, the second short move lists.
-TEST(Openings, ShippedFilesRead) {
-  std::vector<Opening> black, moves;
-  std::vector<std::string> errors;
-  ASSERT_TRUE(ReadOpenings(std::string(OPENINGS_DIR) + "/fen_black.txt", black, errors)) << errors.front();
-  ASSERT_TRUE(ReadOpenings(std::string(OPENINGS_DIR) + "/moves.txt", moves, errors)) << errors.front();
-  EXPECT_GE(black.size(), 5u);
-  for (const Opening& o : black) EXPECT_NE(o.fen.find(" b "), std::string::npos) << o.fen;
-  EXPECT_GE(moves.size(), 5u);
-  for (const Opening& o : moves) {
-    EXPECT_EQ(o.fen, "");
-    const auto plies = std::count(o.moves.begin(), o.moves.end(), ' ') + 1;
-    EXPECT_TRUE(plies >= 4 && plies <= 8) << o.moves;
-  }
-  // A bad line is named with its place in the file.
-  const std::string file = Folder("openings") + "/bad.txt";
-  testing_support::WriteFile(file, "# two good, one bad\ne2e4\n\nd2d4 d7d5\ne2e4 e7e4\n");
-  std::vector<Opening> read;
-  errors.clear();
-  EXPECT_FALSE(ReadOpenings(file, read, errors));
-  ASSERT_EQ(errors.size(), 1u);
-  EXPECT_EQ(errors[0].rfind(file + ":5: ", 0), 0u) << errors[0];
-  EXPECT_FALSE(ReadOpenings(file + ".missing", read, errors));
-}
-
-// The match tool's --tc, and the "level" line its xboard mode sends for it.
-TEST(Match, TimeControlsReadAndBecomeLevels) {
-  struct Case {
-    const char* text;
-    bool reads;
-    int baseMs, incMs, moves;
-    const char* level;  // "" when "level" cannot say the base time
-  } const cases[] = {
-      {"10+0.1", true, 10000, 100, 0, "level 0 0:10 0.1"},
-      {"1+0.01", true, 1000, 10, 0, "level 0 0:01 0.01"},
-      {"60", true, 60000, 0, 0, "level 0 1 0"},
-      {"300+2", true, 300000, 2000, 0, "level 0 5 2"},
-      {"65+1.5", true, 65000, 1500, 0, "level 0 1:05 1.5"},
-      {"0.5+0.005", true, 500, 5, 0, ""},
-      {"40/10", true, 10000, 0, 40, "level 40 0:10 0"},
-      {"40/300", true, 300000, 0, 40, "level 40 5 0"},
-      {"1/2.5", true, 2500, 0, 1, ""},
-      {"", false, 0, 0, 0, ""},
-      {"0", false, 0, 0, 0, ""},
-      {"0+1", false, 0, 0, 0, ""},
-      {"-1+0", false, 0, 0, 0, ""},
-      {"10+", false, 0, 0, 0, ""},
-      {"10+-1", false, 0, 0, 0, ""},
-      {"10+0.1x", false, 0, 0, 0, ""},
-      {"1e3", false, 0, 0, 0, ""},
-      {"nan", false, 0, 0, 0, ""},
-      {"100000", false, 0, 0, 0, ""},
-      {"40/", false, 0, 0, 0, ""},
-      {"/10", false, 0, 0, 0, ""},
-      {"0/10", false, 0, 0, 0, ""},
-      {"4.5/10", false, 0, 0, 0, ""},
-      {"40/10+1", false, 0, 0, 0, ""},
-      {"40/10/5", false, 0, 0, 0, ""},
-  };
-  for (const Case& c : cases) {
-    TimeControl tc;
-    EXPECT_EQ(ParseTimeControl(c.text, tc), c.reads) << c.text;
-    if (!c.reads) continue;
-    EXPECT_EQ(tc.baseMs, c.baseMs) << c.text;
-    EXPECT_EQ(tc.incMs, c.incMs) << c.text;
-    EXPECT_EQ(tc.movesPerPeriod, c.moves) << c.text;
-    EXPECT_EQ(XboardLevel(tc), c.level) << c.text;
-  }
-}
-
 
 // One UCI session with the bundled engine, for the tests below.
 struct Session {

@@ -1,4 +1,4 @@
-#include "chaos_checker.h"
+#include "chaos_uci_checker.h"
 
 #include <algorithm>
 #include <set>
