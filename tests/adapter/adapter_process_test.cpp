@@ -89,7 +89,7 @@ TEST(AdapterProcess, ExitReasons) {
     SCOPED_TRACE(c.tag);
     EngineFolder s(c.tag, c.script, "Logfile=true\n");
     if (*c.program != 0) {
-      WriteFile(s.dir + "/Vornak.eng",
+      writeFile(s.dir + "/Vornak.eng",
                 std::string("[OPTIONS]\nProgram=") + c.program + "\nLogfile=true\nInitTime=0\n");
     }
     AdapterRun run(s.dir, "");
@@ -304,7 +304,7 @@ TEST(AdapterProcess, ProgramPathWithBlanksAndArguments) {
   std::filesystem::create_directories(folder);
   std::filesystem::copy_file(FakeEnginePath(), folder + "/fake engine");
   std::filesystem::permissions(folder + "/fake engine", std::filesystem::perms::owner_all);
-  WriteFile(s.dir + "/Vornak.eng", "[OPTIONS]\nProgram=" + folder + "/fake engine " + s.script +
+  writeFile(s.dir + "/Vornak.eng", "[OPTIONS]\nProgram=" + folder + "/fake engine " + s.script +
                                        " \"two words\" x\nInitTime=0\nHashOnCommandline=true\n"
                                        "HashCommand=-mem\nHash=64\n");
   AdapterRun run(s.dir, "");
@@ -330,7 +330,7 @@ TEST(AdapterProcess, OptionsBecomeEngineCommands) {
           "Book=book|check|true|off|on\n"
           "Tag=tag|string\n"
           "Depth=depth %i|spin|5|1|20\n");
-  WriteFile(s.dir + "/endgames.txt", "; comment\n\n  egtb on  \nresign 0\n");
+  writeFile(s.dir + "/endgames.txt", "; comment\n\n  egtb on  \nresign 0\n");
   AdapterRun run(s.dir, "");
   run.send("isready");
   ASSERT_FALSE(run.readUntil("readyok", 5000).empty());
@@ -387,7 +387,7 @@ TEST(AdapterProcess, AnnouncesOptionsWithPresetsVisibilityAndExtras) {
 
 TEST(AdapterProcess, DefinitionFileFromArgumentsWithBlanks) {
   EngineFolder s("argfile", FEATURES, "");
-  WriteFile(s.dir + "/my engine.eng", "[engine]\nName=Spaced\n");
+  writeFile(s.dir + "/my engine.eng", "[engine]\nName=Spaced\n");
   {
     AdapterRun run(s.dir, "my engine.eng");
     run.send("uci");
@@ -409,7 +409,7 @@ TEST(AdapterProcess, DefinitionFileFromArgumentsWithBlanks) {
 // like one is reached through its path.
 TEST(AdapterProcess, HelpAndVersionAnswerAtOnce) {
   EngineFolder s("information", FEATURES, "");
-  WriteFile(s.dir + "/--help", "[engine]\nName=Named like an option\n");
+  writeFile(s.dir + "/--help", "[engine]\nName=Named like an option\n");
   {
     AdapterRun run(s.dir, "--version");
     EXPECT_EQ(run.readUntil(adapter::NAME_VERSION, 5000), std::vector<std::string>{adapter::NAME_VERSION});
@@ -455,7 +455,7 @@ TEST(AdapterProcess, ThirdPartyEngine) {
   const std::string fairymax = "/usr/games/fairymax";
   if (!std::filesystem::exists(fairymax)) GTEST_SKIP() << "fairymax is not installed";
   const std::string dir = MakeTempDir("fairymax");
-  WriteFile(dir + "/Vornak.eng", "[OPTIONS]\nProgram=" + fairymax + "\nInitTime=1\n");
+  writeFile(dir + "/Vornak.eng", "[OPTIONS]\nProgram=" + fairymax + "\nInitTime=1\n");
   AdapterRun run(dir, "");
   run.send("uci");
   const auto reply = run.readUntil("uciok", 5000);

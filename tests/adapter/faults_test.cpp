@@ -123,7 +123,7 @@ TEST(Faults, BrokenDefinitionFiles) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.tag);
     const std::string dir = MakeTempDir(c.tag);
-    if (!c.text.empty()) WriteFile(dir + "/broken.eng", c.text);
+    if (!c.text.empty()) writeFile(dir + "/broken.eng", c.text);
     AdapterRun run(dir, "broken.eng");
     run.send("uci");
     // 16 MB of options: slow under ThreadSanitizer on a busy machine.

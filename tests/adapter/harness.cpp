@@ -22,8 +22,8 @@ EngineFolder::EngineFolder(const std::string& tag, const std::string& scriptText
   dir = MakeTempDir(tag);
   script = dir + "/engine.script";
   record = script + ".rec";
-  WriteFile(script, scriptText);
-  WriteFile(dir + "/Vornak.eng", "[ENGINE]\nName=Fake\nAuthor=Tests\n[OPTIONS]\nProgram=" + FakeEnginePath() + " " +
+  writeFile(script, scriptText);
+  writeFile(dir + "/Vornak.eng", "[ENGINE]\nName=Fake\nAuthor=Tests\n[OPTIONS]\nProgram=" + FakeEnginePath() + " " +
                                      script + "\nInitTime=0\n" + options + rest);
 }
 
@@ -108,7 +108,7 @@ int RecordedPid(const std::string& recordPath) {
 bool ProcessRunning(int pid) {
   if (pid <= 0 || kill(pid, 0) != 0) return false;
   // A zombie has ended; its parent just has not reaped it yet.
-  const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+  const std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
   const size_t close = stat.rfind(')');
   return close == std::string::npos || close + 2 >= stat.size() || stat[close + 2] != 'Z';
 }
@@ -118,14 +118,14 @@ std::vector<int> ChildrenOf(int pid) {
   const std::filesystem::path tasks = "/proc/" + std::to_string(pid) + "/task";
   std::error_code ec;
   for (const auto& task : std::filesystem::directory_iterator(tasks, ec)) {
-    std::istringstream ids(ReadFile((task.path() / "children").string()));
+    std::istringstream ids(readFile((task.path() / "children").string()));
     for (int child; ids >> child;) children.push_back(child);
   }
   return children;
 }
 
 int NiceOf(int pid) {
-  const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+  const std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
   const size_t close = stat.rfind(')');
   if (close == std::string::npos) return 999;
   std::istringstream fields(stat.substr(close + 2));
@@ -157,7 +157,7 @@ AdapterRun::AdapterRun(const std::string& dir, const std::string& args, const st
 AdapterRun::~AdapterRun() {
   end(8000);
   // Sanitizer reports from the adapter itself fail the test that ran it.
-  const std::string err = ReadFile(dir_ + "/adapter.stderr");
+  const std::string err = readFile(dir_ + "/adapter.stderr");
   for (const char* mark : {"ThreadSanitizer", "AddressSanitizer", "LeakSanitizer", "runtime error"}) {
     if (err.find(mark) != std::string::npos) ADD_FAILURE() << "adapter stderr:\n" << err;
   }

@@ -53,7 +53,7 @@ Best ReadBest(AdapterRun& run) {
 // ponders on the predicted reply and answers with ponderhit or stop.
 void PlayGame(bool ponder, int maxPlies) {
   const std::string dir = MakeTempDir(ponder ? "fairymax-ponder" : "fairymax-plain");
-  WriteFile(dir + "/Vornak.eng", std::string("[OPTIONS]\nProgram=") + FAIRYMAX +
+  writeFile(dir + "/Vornak.eng", std::string("[OPTIONS]\nProgram=") + FAIRYMAX +
                                      "\nInitTime=1\nLogfile=true\nPonder=" + (ponder ? "true" : "false") + "\n");
   AdapterRun run(dir, "");
   run.send("uci");

@@ -25,8 +25,8 @@ struct Session {
     script = dir + "/engine.script";
     record = script + ".rec";
     // Every engine answers "?" with a move, as a thinking engine does.
-    WriteFile(script, scriptText + "on ?: move a2a3\n");
-    WriteFile(dir + "/Vornak.eng", "[OPTIONS]\nProgram=" + FakeEnginePath() + " " + script +
+    writeFile(script, scriptText + "on ?: move a2a3\n");
+    writeFile(dir + "/Vornak.eng", "[OPTIONS]\nProgram=" + FakeEnginePath() + " " + script +
                                        "\nInitTime=0\nLogfile=true\n" + options +
                                        "[EXTRAS]\nMark=mark|button\n");
     run = new AdapterRun(dir, "");
@@ -67,7 +67,7 @@ struct Session {
     }
     return "<none>";
   }
-  std::string log() const { return ReadFile(dir + "/Vornak.log"); }
+  std::string log() const { return readFile(dir + "/Vornak.log"); }
   // Whether the GUI's lines up to the answer of an isready hold no bestmove.
   bool noBestmoveYet() {
     send("isready");
@@ -826,8 +826,8 @@ TEST(Translation, AMoveTheAdapterAnsweredForIsNotWaitedForAgain) {
 TEST(Translation, AGoBeforeAnyIsReadyStartsTheEngine) {
   const std::string dir = MakeTempDir("go-first");
   const std::string script = dir + "/engine.script";
-  WriteFile(script, std::string(PLAIN) + "on go: move e2e4\n");
-  WriteFile(dir + "/Vornak.eng", "[OPTIONS]\nProgram=" + FakeEnginePath() + " " + script + "\nInitTime=0\n");
+  writeFile(script, std::string(PLAIN) + "on go: move e2e4\n");
+  writeFile(dir + "/Vornak.eng", "[OPTIONS]\nProgram=" + FakeEnginePath() + " " + script + "\nInitTime=0\n");
   AdapterRun run(dir, "");
   run.send("position startpos");
   run.send("go wtime 60000 btime 60000");

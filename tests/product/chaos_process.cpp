@@ -17,7 +17,7 @@ namespace {
 
 // Fields of /proc/PID/stat after the command name; empty when the process is gone.
 std::vector<std::string> statFields(int pid) {
-  const std::string stat = testing_support::ReadFile("/proc/" + std::to_string(pid) + "/stat");
+  const std::string stat = testing_support::readFile("/proc/" + std::to_string(pid) + "/stat");
   const std::size_t close = stat.rfind(')');
   std::vector<std::string> fields;
   if (close == std::string::npos) return fields;
@@ -41,7 +41,7 @@ std::vector<int> childrenOf(int pid) {
   std::vector<int> children;
   std::error_code ec;
   for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
-    std::istringstream ids(testing_support::ReadFile((task.path() / "children").string()));
+    std::istringstream ids(testing_support::readFile((task.path() / "children").string()));
     for (int child; ids >> child;) children.push_back(child);
   }
   return children;
@@ -63,7 +63,7 @@ std::vector<int> sessionMembers(int session) {
 
 }  // namespace
 
-std::unique_ptr<testing_support::ChildProcess> StartInOwnSession(const std::string& dir,
+std::unique_ptr<testing_support::ChildProcess> startInOwnSession(const std::string& dir,
                                                                  const std::vector<std::string>& argv,
                                                                  const std::string& errorPath) {
   std::vector<std::string> full = {"/usr/bin/setsid"};
@@ -71,7 +71,7 @@ std::unique_ptr<testing_support::ChildProcess> StartInOwnSession(const std::stri
   return std::make_unique<testing_support::ChildProcess>(dir, full, errorPath);
 }
 
-long long ResidentKb(int pid) {
+long long residentKb(int pid) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/status");
   for (std::string line; std::getline(in, line);)
     if (line.rfind("VmRSS:", 0) == 0) return std::atoll(line.c_str() + 6);
@@ -109,7 +109,7 @@ std::vector<std::pair<int, std::string>> ProcessTree::leftRunning(int session, i
       std::chrono::milliseconds(waitMs), std::chrono::milliseconds(50));
   std::vector<std::pair<int, std::string>> named;
   for (const int pid : pids) {
-    const std::string comm = testing_support::ReadFile("/proc/" + std::to_string(pid) + "/comm");
+    const std::string comm = testing_support::readFile("/proc/" + std::to_string(pid) + "/comm");
     named.push_back({pid, comm.substr(0, comm.find('\n'))});
   }
   return named;

@@ -40,7 +40,7 @@ ChaosSession::ChaosSession(const std::string& dir, const std::string& definition
   std::vector<std::string> argv = {dir + "/Vornak"};
   if (!definition.empty()) argv.push_back(definition);
   startMs_ = steadyMs();
-  process_ = StartInOwnSession(dir, argv, dir + "/vornak.stderr");
+  process_ = startInOwnSession(dir, argv, dir + "/vornak.stderr");
   script_.definition = definition;
 }
 
@@ -58,7 +58,7 @@ void ChaosSession::sample() {
   if (!process_->started() || nowMs() - lastSampleMs_ < SAMPLE_EVERY_MS || checker_.quitSent()) return;
   lastSampleMs_ = nowMs();
   tree_.scan(process_->pid());
-  const long long rss = ResidentKb(process_->pid());
+  const long long rss = residentKb(process_->pid());
   if (rss <= 0) return;
   if (baseRssKb_ == 0 && checker_.answeredUci()) baseRssKb_ = rss;
   peakRssKb_ = std::max(peakRssKb_, rss);

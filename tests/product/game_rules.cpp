@@ -6,7 +6,7 @@
 
 namespace product {
 
-bool FindLegalMove(const adapter::Board& b, const std::string& text, adapter::MoveRecord& out) {
+bool findLegalMove(const adapter::Board& b, const std::string& text, adapter::MoveRecord& out) {
   adapter::MoveRecord m;
   if (!adapter::readCoordinateMove(b, text, m)) return false;
   adapter::MoveList legal;
@@ -19,7 +19,7 @@ bool FindLegalMove(const adapter::Board& b, const std::string& text, adapter::Mo
   return false;
 }
 
-bool InsufficientMaterial(const adapter::Board& b) {
+bool insufficientMaterial(const adapter::Board& b) {
   int others = 0, minors = 0;
   for (int sq = 0; sq < 128; ++sq) {
     if (!adapter::onBoard(sq) || b.squares[sq] == adapter::EMPTY) continue;
@@ -30,16 +30,16 @@ bool InsufficientMaterial(const adapter::Board& b) {
   return others == 0 && minors <= 1;
 }
 
-bool LegalAfter(const std::string& fen, const std::string& moves, const std::string& move) {
+bool legalAfter(const std::string& fen, const std::string& moves, const std::string& move) {
   adapter::Board board;
   board.setFromFen(fen);
   std::istringstream words(moves);
   adapter::MoveRecord m;
   for (std::string text; words >> text;) {
-    if (!FindLegalMove(board, text, m)) return false;
+    if (!findLegalMove(board, text, m)) return false;
     board.playMove(m, false);
   }
-  return FindLegalMove(board, move, m);
+  return findLegalMove(board, move, m);
 }
 
 std::string positionKey(const adapter::Board& b) {
@@ -64,7 +64,7 @@ bool gameOver(const adapter::Board& b, const PositionCounts& seen, GameEnd& end)
   const char* draw = nullptr;
   if (b.halfmoveClock >= 100) draw = "fifty moves";
   else if (count != seen.end() && count->second >= 3) draw = "threefold repetition";
-  else if (InsufficientMaterial(b)) draw = "insufficient material";
+  else if (insufficientMaterial(b)) draw = "insufficient material";
   if (draw == nullptr) return false;
   end.result = "1/2-1/2";
   end.reason = draw;

@@ -20,13 +20,13 @@ struct GameEnd {
 };
 
 // The move `text` (coordinates) if it is legal on the board.
-bool FindLegalMove(const adapter::Board& board, const std::string& text, adapter::MoveRecord& out);
+bool findLegalMove(const adapter::Board& board, const std::string& text, adapter::MoveRecord& out);
 
 // Bare kings, or one minor piece beside them.
-bool InsufficientMaterial(const adapter::Board& board);
+bool insufficientMaterial(const adapter::Board& board);
 
 // True when `move` is legal in the position `fen` after the blank-separated `moves`.
-bool LegalAfter(const std::string& fen, const std::string& moves, const std::string& move);
+bool legalAfter(const std::string& fen, const std::string& moves, const std::string& move);
 
 // The key under which `seen` counts the board's position.
 std::string positionKey(const adapter::Board& board);

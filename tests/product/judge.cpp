@@ -82,7 +82,7 @@ bool playJudgedMove(GameReport& r, adapter::Board& board, PositionCounts& seen, 
   creditClock(clockMs, moved, options.clock);
   recordMove(r, side, used, depth);
   adapter::MoveRecord m;
-  if (!FindLegalMove(board, move, m)) {
+  if (!findLegalMove(board, move, m)) {
     ++r.illegalMoves;
     problem(r, name + " plays the illegal \"" + move + "\" after: " + r.moves);
     r.result = side == 0 ? "0-1" : "1-0";
@@ -109,7 +109,7 @@ double GameReport::whitePoints() const {
   return 0.5;
 }
 
-void CopyRunFolder(const std::string& runDir, const std::string& dir) {
+void copyRunFolder(const std::string& runDir, const std::string& dir) {
   namespace fs = std::filesystem;
   for (const auto& entry : fs::directory_iterator(runDir)) {
     const std::string name = entry.path().filename().string();

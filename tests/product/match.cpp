@@ -34,7 +34,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-int Usage() {
+int usage() {
   std::cerr << "usage: match [--games N] [--tc SECONDS+INCREMENT | --tc MOVES/SECONDS] [--max-plies N] "
                "[--no-ponder] [--verbose] [--openings FILE] RUN_DIR [DEFINITION_FILE]\n"
                "       match --direct [--opponent PROGRAM] [the options above] RUN_DIR\n"
@@ -44,7 +44,7 @@ int Usage() {
 }
 
 // A program name without a folder is looked up in PATH, as a shell would.
-std::string FindProgram(const std::string& name) {
+std::string findProgram(const std::string& name) {
   if (name.find('/') != std::string::npos) return fs::absolute(name).string();
   const char* path = std::getenv("PATH");
   std::string folders = path ? path : "";
@@ -57,11 +57,13 @@ std::string FindProgram(const std::string& name) {
   return name;
 }
 
-product::PlayerSpec Player(const std::string& name, const std::string& runDir, const std::string& eng, bool ponder) {
+// Behind Vornak: its own copy of the run folder, so its logs are its own.
+product::PlayerSpec vornakPlayer(const std::string& name, const std::string& runDir, const std::string& eng,
+                                 bool ponder) {
   product::PlayerSpec p;
   p.name = name;
   p.dir = testing_support::MakeTempDir("match");
-  product::CopyRunFolder(runDir, p.dir);
+  product::copyRunFolder(runDir, p.dir);
   p.program = p.dir + "/Vornak";
   p.argument = eng;
   p.options = {std::string("setoption name Ponder value ") + (ponder ? "true" : "false")};
@@ -70,13 +72,13 @@ product::PlayerSpec Player(const std::string& name, const std::string& runDir, c
 }
 
 // Over xboard: Zelvik from its own copy of the run folder, the opponent in an empty folder.
-product::PlayerSpec DirectPlayer(const std::string& name, const std::string& runDir, const std::string& program,
+product::PlayerSpec directPlayer(const std::string& name, const std::string& runDir, const std::string& program,
                                  bool ponder) {
   product::PlayerSpec p;
   p.name = name;
   p.dir = testing_support::MakeTempDir("match");
   if (program.empty()) {
-    product::CopyRunFolder(runDir, p.dir);
+    product::copyRunFolder(runDir, p.dir);
     p.program = p.dir + "/Zelvik";
   } else {
     p.program = program;
@@ -119,25 +121,25 @@ int main(int argc, char** argv) {
     const bool hasValue = i + 1 < argc;
     if (a == "--games" && hasValue) games = std::atoi(argv[++i]);
     else if (a == "--tc" && hasValue) {
-      if (!product::ParseTimeControl(argv[++i], options.clock)) return Usage();
+      if (!product::parseTimeControl(argv[++i], options.clock)) return usage();
     } else if (a == "--direct") direct = true;
     else if (a == "--opponent" && hasValue) opponentProgram = argv[++i];
     else if (a == "--max-plies" && hasValue) options.maxPlies = std::atoi(argv[++i]);
     else if (a == "--no-ponder") ponder = false;
     else if (a == "--verbose") options.verbose = true;
     else if (a == "--openings" && hasValue) openingsFile = argv[++i];
-    else if (!a.empty() && a[0] == '-') return Usage();
+    else if (!a.empty() && a[0] == '-') return usage();
     else if (runDir.empty()) runDir = a;
     else if (eng.empty()) eng = a;
-    else return Usage();
+    else return usage();
   }
-  if (runDir.empty() || games < 1 || options.maxPlies < 1) return Usage();
-  if (direct ? !eng.empty() || product::XboardLevel(options.clock).empty() : !opponentProgram.empty())
-    return Usage();
+  if (runDir.empty() || games < 1 || options.maxPlies < 1) return usage();
+  if (direct ? !eng.empty() || product::xboardLevel(options.clock).empty() : !opponentProgram.empty())
+    return usage();
   runDir = fs::absolute(runDir).string();
   std::string opponent;
   if (direct) {
-    opponentProgram = FindProgram(opponentProgram.empty() ? "/usr/games/fairymax" : opponentProgram);
+    opponentProgram = findProgram(opponentProgram.empty() ? "/usr/games/fairymax" : opponentProgram);
     if (!fs::exists(runDir + "/Zelvik") || !fs::exists(opponentProgram)) {
       std::cerr << "match: no " << runDir << "/Zelvik or no " << opponentProgram << "\n";
       return 2;
@@ -156,7 +158,7 @@ int main(int argc, char** argv) {
   std::vector<product::Opening> openings;
   if (!openingsFile.empty()) {
     std::vector<std::string> errors;
-    if (!product::ReadOpenings(openingsFile, openings, errors) || openings.empty()) {
+    if (!product::readOpenings(openingsFile, openings, errors) || openings.empty()) {
       for (const std::string& e : errors) std::cerr << "match: " << e << "\n";
       if (errors.empty()) std::cerr << "match: no openings in " << openingsFile << "\n";
       return 2;
@@ -169,15 +171,15 @@ int main(int argc, char** argv) {
   int wins = 0, draws = 0, losses = 0, failedGames = 0;
   product::GameReport total;
   Spent zelvikSpent, otherSpent;
-  const auto play = direct ? product::PlayXboardGame : product::PlayGame;
+  const auto play = direct ? product::playXboardGame : product::playGame;
   for (int g = 1; g <= games; ++g) {
     const bool zelvikWhite = g % 2 == 1;
     const std::size_t index = openings.empty() ? 0 : (g - 1) / 2 % openings.size();
     const product::Opening opening = openings.empty() ? product::Opening{} : openings[index];
     product::PlayerSpec zelvik =
-        direct ? DirectPlayer("Zelvik", runDir, "", ponder) : Player("Zelvik", runDir, "", ponder);
+        direct ? directPlayer("Zelvik", runDir, "", ponder) : vornakPlayer("Zelvik", runDir, "", ponder);
     product::PlayerSpec other =
-        direct ? DirectPlayer(opponent, runDir, opponentProgram, ponder) : Player(opponent, runDir, eng, ponder);
+        direct ? directPlayer(opponent, runDir, opponentProgram, ponder) : vornakPlayer(opponent, runDir, eng, ponder);
     const product::GameReport r =
         zelvikWhite ? play(zelvik, other, options, opening) : play(other, zelvik, options, opening);
     zelvikSpent.add(r, zelvikWhite ? 0 : 1);

@@ -6,7 +6,7 @@
 
 namespace product {
 
-bool ParseOpening(const std::string& line, Opening& out, std::string& error) {
+bool parseOpening(const std::string& line, Opening& out, std::string& error) {
   std::istringstream in(line);
   std::vector<std::string> words;
   for (std::string w; in >> w;) words.push_back(w);
@@ -42,7 +42,7 @@ bool ParseOpening(const std::string& line, Opening& out, std::string& error) {
   return true;
 }
 
-bool ReadOpenings(const std::string& path, std::vector<Opening>& out, std::vector<std::string>& errors) {
+bool readOpenings(const std::string& path, std::vector<Opening>& out, std::vector<std::string>& errors) {
   std::ifstream in(path);
   if (!in) {
     errors.push_back(path + ": does not open");
@@ -56,7 +56,7 @@ bool ReadOpenings(const std::string& path, std::vector<Opening>& out, std::vecto
     if (first == std::string::npos || line[first] == '#') continue;
     Opening o;
     std::string error;
-    if (ParseOpening(line, o, error)) out.push_back(o);
+    if (parseOpening(line, o, error)) out.push_back(o);
     else errors.push_back(path + ":" + std::to_string(number) + ": " + error);
   }
   return errors.size() == before;
@@ -84,7 +84,7 @@ bool setUpOpening(const Opening& o, adapter::Board& b, PositionCounts& seen, std
       return false;
     }
     adapter::MoveRecord m;
-    if (!FindLegalMove(b, text, m)) {
+    if (!findLegalMove(b, text, m)) {
       error = "move " + std::to_string(n) + " \"" + text + "\" is illegal";
       return false;
     }

@@ -19,12 +19,12 @@ struct Opening {
 // "moves m1 m2 ...", or bare coordinate moves from the start position. False,
 // with the reason in `error`, when the FEN or a move does not read or the
 // game would already be over.
-bool ParseOpening(const std::string& line, Opening& out, std::string& error);
+bool parseOpening(const std::string& line, Opening& out, std::string& error);
 
 // Every opening of a file, skipping blank lines and '#' comments. False when
 // the file does not open or a line does not read; `errors` then holds one
 // "FILE:LINE: reason" per bad line.
-bool ReadOpenings(const std::string& path, std::vector<Opening>& out, std::vector<std::string>& errors);
+bool readOpenings(const std::string& path, std::vector<Opening>& out, std::vector<std::string>& errors);
 
 // The board after the opening, with every position on the way counted; `fen`
 // gets the start FEN in all six fields, as GUIs send it, and stays empty for the start

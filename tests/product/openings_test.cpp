@@ -15,7 +15,7 @@ namespace {
 
 // Opening lines as the match tool reads them; a bad one must stop it before any game.
 TEST(Openings, LinesReadOrAreRefused) {
-  const char* SICILIAN = "rnbqkb1r/pp2pppp/3p1n2/8/3NP3/2N5/PPP2PPP/R1BQKB1R b KQkq - 2 5";
+  const char* sicilian = "rnbqkb1r/pp2pppp/3p1n2/8/3NP3/2N5/PPP2PPP/R1BQKB1R b KQkq - 2 5";
   struct Case {
     const char* line;
     bool reads;
@@ -25,7 +25,7 @@ TEST(Openings, LinesReadOrAreRefused) {
       {"e2e4 e7e5 g1f3", true, "", "e2e4 e7e5 g1f3"},
       {"  e2e4\te7e5 \r", true, "", "e2e4 e7e5"},
       {"startpos moves d2d4", true, "", "d2d4"},
-      {SICILIAN, true, SICILIAN, ""},
+      {sicilian, true, sicilian, ""},
       {"rnbqkb1r/pp2pppp/3p1n2/8/3NP3/2N5/PPP2PPP/R1BQKB1R b KQkq - moves a7a6", true,
        "rnbqkb1r/pp2pppp/3p1n2/8/3NP3/2N5/PPP2PPP/R1BQKB1R b KQkq - 0 1", "a7a6"},
       {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1 moves e2e4", true, "", "e2e4"},
@@ -52,7 +52,7 @@ TEST(Openings, LinesReadOrAreRefused) {
   for (const Case& c : cases) {
     Opening o;
     std::string error;
-    const bool reads = ParseOpening(c.line, o, error);
+    const bool reads = parseOpening(c.line, o, error);
     EXPECT_EQ(reads, c.reads) << c.line << ": " << error;
     if (!reads) {
       EXPECT_FALSE(error.empty()) << c.line;
@@ -67,8 +67,8 @@ TEST(Openings, LinesReadOrAreRefused) {
 TEST(Openings, ShippedFilesRead) {
   std::vector<Opening> black, moves;
   std::vector<std::string> errors;
-  ASSERT_TRUE(ReadOpenings(std::string(OPENINGS_DIR) + "/fen_black.txt", black, errors)) << errors.front();
-  ASSERT_TRUE(ReadOpenings(std::string(OPENINGS_DIR) + "/moves.txt", moves, errors)) << errors.front();
+  ASSERT_TRUE(readOpenings(std::string(OPENINGS_DIR) + "/fen_black.txt", black, errors)) << errors.front();
+  ASSERT_TRUE(readOpenings(std::string(OPENINGS_DIR) + "/moves.txt", moves, errors)) << errors.front();
   EXPECT_GE(black.size(), 5u);
   for (const Opening& o : black) EXPECT_NE(o.fen.find(" b "), std::string::npos) << o.fen;
   EXPECT_GE(moves.size(), 5u);
@@ -79,13 +79,13 @@ TEST(Openings, ShippedFilesRead) {
   }
   // A bad line is named with its place in the file.
   const std::string file = testing_support::MakeTempDir("openings") + "/bad.txt";
-  testing_support::WriteFile(file, "# two good, one bad\ne2e4\n\nd2d4 d7d5\ne2e4 e7e4\n");
+  testing_support::writeFile(file, "# two good, one bad\ne2e4\n\nd2d4 d7d5\ne2e4 e7e4\n");
   std::vector<Opening> read;
   errors.clear();
-  EXPECT_FALSE(ReadOpenings(file, read, errors));
+  EXPECT_FALSE(readOpenings(file, read, errors));
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_EQ(errors[0].rfind(file + ":5: ", 0), 0u) << errors[0];
-  EXPECT_FALSE(ReadOpenings(file + ".missing", read, errors));
+  EXPECT_FALSE(readOpenings(file + ".missing", read, errors));
 }
 
 }  // namespace

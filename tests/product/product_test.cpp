@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using testing_support::MakeTempDir;
 
-const char* STOCKFISH = "/usr/games/stockfish";
+const char* const STOCKFISH = "/usr/games/stockfish";
 
 #ifdef PRODUCT_SLOW_BUILD
 // Sanitizers slow the engines many times over, and Zelvik's clock works in
@@ -36,26 +36,26 @@ const GameOptions GAME{{20000, 200, 0}, 30, 3600000, std::getenv("PRODUCT_VERBOS
 const GameOptions GAME{{10000, 100, 0}, 400, 0, std::getenv("PRODUCT_VERBOSE") != nullptr};
 #endif
 
-std::string Folder(const std::string& tag) { return MakeTempDir(tag); }
+std::string testFolder(const std::string& tag) { return MakeTempDir(tag); }
 
 // A private copy of the run folder, so each player has its own logs.
-std::string RunFolderCopy(const std::string& tag) {
-  const std::string dir = Folder(tag);
-  CopyRunFolder(RUN_DIR, dir);
+std::string runFolderCopy(const std::string& tag) {
+  const std::string dir = testFolder(tag);
+  copyRunFolder(RUN_DIR, dir);
   return dir;
 }
 
-PlayerSpec ZelvikPlayer(const std::string& tag, bool ponder) {
+PlayerSpec zelvikPlayer(const std::string& tag, bool ponder) {
   PlayerSpec p;
   p.name = "Vornak+Zelvik(" + tag + ")";
-  p.dir = RunFolderCopy(tag);
+  p.dir = runFolderCopy(tag);
   p.program = p.dir + "/Vornak";
   p.options = {"setoption name Ponder value " + std::string(ponder ? "true" : "false")};
   p.ponder = ponder;
   return p;
 }
 
-void ExpectClean(const GameReport& r, const std::string& what) {
+void expectClean(const GameReport& r, const std::string& what) {
   std::cout << what << ": " << r.result << " (" << r.reason << ") in " << r.plies << " plies, " << r.ponderHits
             << " ponder hits, " << r.infoWithScorePv << " info lines with score and pv\n  " << r.moves << "\n";
   for (const std::string& p : r.problems) ADD_FAILURE() << what << ": " << p;
@@ -65,26 +65,26 @@ void ExpectClean(const GameReport& r, const std::string& what) {
 }
 
 TEST(Product, ZelvikAgainstItselfThroughTwoAdapters) {
-  PlayerSpec white = ZelvikPlayer("white", true);
-  PlayerSpec black = ZelvikPlayer("black", true);
-  const GameReport r = PlayGame(white, black, GAME);
-  ExpectClean(r, "Zelvik - Zelvik");
+  PlayerSpec white = zelvikPlayer("white", true);
+  PlayerSpec black = zelvikPlayer("black", true);
+  const GameReport r = playGame(white, black, GAME);
+  expectClean(r, "Zelvik - Zelvik");
   EXPECT_GT(r.ponderHits, 0);
 }
 
 TEST(Product, ZelvikAgainstStockfishAtLowSkill) {
   if (!fs::exists(STOCKFISH)) GTEST_SKIP() << "stockfish is not installed";
-  PlayerSpec zelvik = ZelvikPlayer("zelvik", true);
+  PlayerSpec zelvik = zelvikPlayer("zelvik", true);
   PlayerSpec stockfish;
   stockfish.name = "stockfish";
-  stockfish.dir = Folder("stockfish");
+  stockfish.dir = testFolder("stockfish");
   stockfish.program = STOCKFISH;
   stockfish.options = {"setoption name Skill Level value 0", "setoption name Threads value 1",
                        "setoption name Hash value 16",
                        // At skill 0 it spends its clock freely: with its default overhead
                        // of 10 ms it lost games on time by a few ms.
                        "setoption name Move Overhead value 200"};
-  ExpectClean(PlayGame(zelvik, stockfish, GAME), "Zelvik - stockfish");
+  expectClean(playGame(zelvik, stockfish, GAME), "Zelvik - stockfish");
 }
 
 // Each shipped definition file drives its engine through a game with Zelvik.
@@ -98,25 +98,25 @@ TEST_P(ShippedDefinition, PlaysACompleteGame) {
   if (!fs::exists(binary)) GTEST_SKIP() << binary << " is not installed";
   PlayerSpec other;
   other.name = "Vornak+" + name;
-  other.dir = RunFolderCopy(name);
+  other.dir = runFolderCopy(name);
   other.program = other.dir + "/Vornak";
   other.argument = eng;
   other.options = {"setoption name Ponder value true"};
   other.ponder = true;
-  PlayerSpec zelvik = ZelvikPlayer("zelvik", false);
-  ExpectClean(PlayGame(other, zelvik, GAME), name + " - Zelvik");
+  PlayerSpec zelvik = zelvikPlayer("zelvik", false);
+  expectClean(playGame(other, zelvik, GAME), name + " - Zelvik");
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ShippedDefinition, testing::Values("fairymax", "gnuchess", "phalanx", "sjeng", "hoichess"));
 
 // One UCI session with the bundled engine, for the tests below.
 struct Session {
-  std::string dir = RunFolderCopy("session");
+  std::string dir = runFolderCopy("session");
   testing_support::ChildProcess gui{dir, {dir + "/Vornak"}};
 
   Session() {
-    testing_support::WriteFile(dir + "/Vornak.eng",
-                               testing_support::ReadFile(dir + "/Vornak.eng") + "\n[OPTIONS]\nLogfile=true\n");
+    testing_support::writeFile(dir + "/Vornak.eng",
+                               testing_support::readFile(dir + "/Vornak.eng") + "\n[OPTIONS]\nLogfile=true\n");
     gui.send("uci");
     EXPECT_FALSE(gui.readUntil("uciok", 10000).empty());
     gui.send("isready");
@@ -131,17 +131,17 @@ struct Session {
   }
   // Lines up to "bestmove"; the last is that line, or missing when it never came.
   std::vector<std::string> untilBest(int timeoutMs) { return gui.readUntil("bestmove", timeoutMs); }
-  std::string log() { return testing_support::ReadFile(dir + "/Vornak.log"); }
+  std::string log() { return testing_support::readFile(dir + "/Vornak.log"); }
 };
 
-int ScoredLines(const std::vector<std::string>& lines) {
+int scoredLines(const std::vector<std::string>& lines) {
   int n = 0;
   for (const std::string& l : lines)
     if (l.rfind("info ", 0) == 0 && l.find(" score ") != std::string::npos && l.find(" pv ") != std::string::npos) ++n;
   return n;
 }
 
-std::string BestMoveOf(const std::string& line) {
+std::string bestMoveOf(const std::string& line) {
   std::istringstream words(line);
   std::string word, move;
   words >> word >> move;
@@ -154,7 +154,7 @@ TEST(Product, InfiniteAnalysisEndsOnStop) {
   s.gui.send("go infinite");
   std::vector<std::string> lines = s.untilBest(1500);
   ASSERT_TRUE(lines.empty() || lines.back().rfind("bestmove", 0) != 0) << "moved during an infinite search";
-  EXPECT_GT(ScoredLines(lines), 0);
+  EXPECT_GT(scoredLines(lines), 0);
   s.gui.send("stop");
   const auto rest = s.untilBest(5000);
   ASSERT_FALSE(rest.empty());
@@ -165,7 +165,7 @@ TEST(Product, InfiniteAnalysisEndsOnStop) {
   s.gui.send("go wtime 10000 btime 10000");
   const auto played = s.untilBest(10000);
   ASSERT_FALSE(played.empty());
-  EXPECT_TRUE(LegalAfter(adapter::START_FEN, "e2e4 e7e5", BestMoveOf(played.back()))) << played.back();
+  EXPECT_TRUE(legalAfter(adapter::START_FEN, "e2e4 e7e5", bestMoveOf(played.back()))) << played.back();
 }
 
 TEST(Product, PonderThenPonderhit) {
@@ -179,8 +179,8 @@ TEST(Product, PonderThenPonderhit) {
   s.gui.send("ponderhit");
   const auto lines = s.untilBest(25000);
   ASSERT_FALSE(lines.empty());
-  EXPECT_TRUE(LegalAfter(fen, "c3b5", BestMoveOf(lines.back()))) << lines.back();
-  EXPECT_GT(ScoredLines(pondering) + ScoredLines(lines), 0);
+  EXPECT_TRUE(legalAfter(fen, "c3b5", bestMoveOf(lines.back()))) << lines.back();
+  EXPECT_GT(scoredLines(pondering) + scoredLines(lines), 0);
 }
 
 // A GUI killed outright takes no adapter down cleanly: the engine, analysing or pondering,
@@ -188,7 +188,7 @@ TEST(Product, PonderThenPonderhit) {
 TEST(Product, TheEngineEndsWhenItsAdapterIsKilled) {
   const std::string fen = "r2q1rk1/pp2bppp/2n1pn2/3p4/3P4/2NBPN2/PP3PPP/R2Q1RK1 w - - 0 10";
   for (const char* go : {"go infinite", "go ponder wtime 20000 btime 20000"}) {
-    const std::string dir = RunFolderCopy("orphan");
+    const std::string dir = runFolderCopy("orphan");
     testing_support::ChildProcess gui{dir, {dir + "/Vornak"}};
     gui.send("uci");
     ASSERT_FALSE(gui.readUntil("uciok", 10000).empty());
@@ -216,7 +216,7 @@ TEST(Product, CastlingAndPromotionMovesReachTheEngine) {
   s.gui.send("go wtime 5000 btime 5000");
   auto lines = s.untilBest(10000);
   ASSERT_FALSE(lines.empty());
-  EXPECT_EQ(BestMoveOf(lines.back()), "d8h8") << lines.back();
+  EXPECT_EQ(bestMoveOf(lines.back()), "d8h8") << lines.back();
   const std::string log = s.log();
   for (const char* sent : {"S< e1g1", "S< e8c8", "S< g7h8q"}) EXPECT_NE(log.find(sent), std::string::npos) << sent;
   EXPECT_EQ(log.find("Illegal move"), std::string::npos);
@@ -225,7 +225,7 @@ TEST(Product, CastlingAndPromotionMovesReachTheEngine) {
   s.gui.send("go wtime 5000 btime 5000");
   lines = s.untilBest(10000);
   ASSERT_FALSE(lines.empty());
-  EXPECT_EQ(BestMoveOf(lines.back()), "a7a8q") << lines.back();
+  EXPECT_EQ(bestMoveOf(lines.back()), "a7a8q") << lines.back();
 }
 
 
@@ -233,13 +233,13 @@ TEST(Product, CastlingAndPromotionMovesReachTheEngine) {
 // installed adapter then runs from an empty working folder, which gets the
 // logs, and its Help button hands the installed page to the desktop.
 TEST(Product, InstalledProgramsRunFromAnyFolder) {
-  const std::string prefix = Folder("prefix");
+  const std::string prefix = testFolder("prefix");
   const std::string install = std::string("'") + CMAKE_COMMAND + "' --install '" + BUILD_DIR + "' --prefix '" + prefix +
                               "' >/dev/null";
   ASSERT_EQ(std::system(install.c_str()), 0);
-  const std::string work = Folder("work");
-  const std::string desktop = Folder("desktop");
-  testing_support::WriteFile(desktop + "/xdg-open", "#!/bin/sh\necho \"$1\" > '" + work + "/opened'\n");
+  const std::string work = testFolder("work");
+  const std::string desktop = testFolder("desktop");
+  testing_support::writeFile(desktop + "/xdg-open", "#!/bin/sh\necho \"$1\" > '" + work + "/opened'\n");
   fs::permissions(desktop + "/xdg-open", fs::perms::owner_all);
   const std::string page = prefix + "/share/vornak/Vornak.html";
   ASSERT_TRUE(fs::exists(page));
@@ -261,17 +261,17 @@ TEST(Product, InstalledProgramsRunFromAnyFolder) {
     gui.send("go wtime 5000 btime 5000");
     const auto lines = gui.readUntil("bestmove", 10000);
     ASSERT_FALSE(lines.empty());
-    EXPECT_TRUE(LegalAfter(adapter::START_FEN, "e2e4", BestMoveOf(lines.back()))) << lines.back();
+    EXPECT_TRUE(legalAfter(adapter::START_FEN, "e2e4", bestMoveOf(lines.back()))) << lines.back();
     gui.send("setoption name Help");
     if (withDesktop) {
       EXPECT_TRUE(testing_support::pollUntil([&] { return fs::exists(work + "/opened"); }, 5000ms, 20ms));
-      EXPECT_EQ(testing_support::ReadFile(work + "/opened"), page + "\n");
+      EXPECT_EQ(testing_support::readFile(work + "/opened"), page + "\n");
     }
     gui.send("quit");
     int status = -1;
     EXPECT_TRUE(gui.waitExit(10000, &status));
     EXPECT_EQ(status, 0);
-    const std::string log = testing_support::ReadFile(work + "/Vornak.log");
+    const std::string log = testing_support::readFile(work + "/Vornak.log");
     EXPECT_NE(log.find("-- Opening the help file " + page), std::string::npos);
     EXPECT_EQ(log.find("Could not open the help file") == std::string::npos, withDesktop) << log;
     fs::remove(work + "/Vornak.log");

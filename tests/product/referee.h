@@ -62,11 +62,11 @@ struct GameOptions {
 
 // Copies a run folder's programs and default files (not its logs) into dir,
 // so each player keeps its own logs.
-void CopyRunFolder(const std::string& runDir, const std::string& dir);
+void copyRunFolder(const std::string& runDir, const std::string& dir);
 
 // The GUI sends the opening in its position lines; the side to move in the
 // opening position moves first, and the clocks run from that first move.
-GameReport PlayGame(const PlayerSpec& white, const PlayerSpec& black, const GameOptions& options,
+GameReport playGame(const PlayerSpec& white, const PlayerSpec& black, const GameOptions& options,
                     const Opening& opening = {});
 
 // The same game between two xboard engines, driven as xboard drives them:
@@ -74,7 +74,7 @@ GameReport PlayGame(const PlayerSpec& white, const PlayerSpec& black, const Game
 // before each move, "go" for the engine that moves first. An opening goes in
 // force mode, by "setboard" where the engine offers it, else by "edit" (which
 // cannot say the castling rights or the en-passant square).
-GameReport PlayXboardGame(const PlayerSpec& white, const PlayerSpec& black, const GameOptions& options,
+GameReport playXboardGame(const PlayerSpec& white, const PlayerSpec& black, const GameOptions& options,
                           const Opening& opening = {});
 
 }  // namespace product

@@ -21,7 +21,7 @@ bool readSeconds(const std::string& text, double& out) {
 
 }  // namespace
 
-bool ParseTimeControl(const std::string& text, TimeControl& out) {
+bool parseTimeControl(const std::string& text, TimeControl& out) {
   TimeControl tc;
   tc.incMs = 0;
   std::string clock = text;
@@ -45,7 +45,7 @@ bool ParseTimeControl(const std::string& text, TimeControl& out) {
   return true;
 }
 
-std::string XboardLevel(const TimeControl& tc) {
+std::string xboardLevel(const TimeControl& tc) {
   if (tc.baseMs % 1000 != 0) return "";
   const int seconds = tc.baseMs / 1000;
   std::string base = std::to_string(seconds / 60);

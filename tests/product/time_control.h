@@ -13,11 +13,11 @@ struct TimeControl {
 
 // "SECONDS+INCREMENT" (10+0.1, 60) or "MOVES/SECONDS" (40/10), as the match
 // tool takes it; false when the text does not read.
-bool ParseTimeControl(const std::string& text, TimeControl& out);
+bool parseTimeControl(const std::string& text, TimeControl& out);
 
 // The xboard "level" line of a time control ("level 0 0:10 0.1", "level 40 5 0");
 // empty when the base time is not whole seconds, which "level" cannot say.
-std::string XboardLevel(const TimeControl& tc);
+std::string xboardLevel(const TimeControl& tc);
 
 // The clock after a player's move: the increment, or the next period's time once the
 // player has made the period's moves (`moved` counts them).

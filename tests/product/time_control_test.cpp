@@ -43,12 +43,12 @@ TEST(Match, TimeControlsReadAndBecomeLevels) {
   };
   for (const Case& c : cases) {
     TimeControl tc;
-    EXPECT_EQ(ParseTimeControl(c.text, tc), c.reads) << c.text;
+    EXPECT_EQ(parseTimeControl(c.text, tc), c.reads) << c.text;
     if (!c.reads) continue;
     EXPECT_EQ(tc.baseMs, c.baseMs) << c.text;
     EXPECT_EQ(tc.incMs, c.incMs) << c.text;
     EXPECT_EQ(tc.movesPerPeriod, c.moves) << c.text;
-    EXPECT_EQ(XboardLevel(tc), c.level) << c.text;
+    EXPECT_EQ(xboardLevel(tc), c.level) << c.text;
   }
 }
 

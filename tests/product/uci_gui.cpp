@@ -123,7 +123,7 @@ void endPlayer(Player& p, GameReport& r) {
 
 }  // namespace
 
-GameReport PlayGame(const PlayerSpec& white, const PlayerSpec& black, const GameOptions& options,
+GameReport playGame(const PlayerSpec& white, const PlayerSpec& black, const GameOptions& options,
                     const Opening& opening) {
   GameReport r;
   r.result = "*";
@@ -195,7 +195,7 @@ GameReport PlayGame(const PlayerSpec& white, const PlayerSpec& black, const Game
     lastMove = best.move;
 
     adapter::MoveRecord reply;
-    if (!best.ponder.empty() && !FindLegalMove(board, best.ponder, reply)) {
+    if (!best.ponder.empty() && !findLegalMove(board, best.ponder, reply)) {
       ++r.illegalPonders;
       problem(r, name + " suggests the illegal ponder move \"" + best.ponder + "\" after: " + r.moves);
     } else if (!best.ponder.empty() && mover.setup->ponder) {

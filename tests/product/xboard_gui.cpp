@@ -124,7 +124,7 @@ bool startXboard(XboardPlayer& p, const PlayerSpec& setup, const TimeControl& tc
   p.children = testing_support::ChildrenOf(p.process->pid());
   p.process->send("new");
   p.process->send(setup.ponder ? "hard" : "easy");
-  p.process->send(XboardLevel(tc));
+  p.process->send(xboardLevel(tc));
   p.process->send("post");
   return true;
 }
@@ -225,7 +225,7 @@ void endXboard(XboardPlayer& p, GameReport& r) {
 
 }  // namespace
 
-GameReport PlayXboardGame(const PlayerSpec& white, const PlayerSpec& black, const GameOptions& options,
+GameReport playXboardGame(const PlayerSpec& white, const PlayerSpec& black, const GameOptions& options,
                           const Opening& opening) {
   GameReport r;
   r.result = "*";

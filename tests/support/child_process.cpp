@@ -17,7 +17,7 @@ namespace testing_support {
 namespace {
 
 // A child that has gone must make a write fail, not end the caller.
-const bool brokenPipeIgnored = (signal(SIGPIPE, SIG_IGN), true);
+const bool BROKEN_PIPE_IGNORED = (signal(SIGPIPE, SIG_IGN), true);
 
 long long nowMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -30,7 +30,7 @@ bool startsWith(const std::string& text, const std::string& prefix) { return tex
 
 ChildProcess::ChildProcess(const std::string& dir, const std::vector<std::string>& argv,
                            const std::string& errorPath) {
-  (void)brokenPipeIgnored;
+  (void)BROKEN_PIPE_IGNORED;
   if (argv.empty()) return;
   // Built before the fork: the child may only make async-signal-safe calls.
   std::vector<char*> args;

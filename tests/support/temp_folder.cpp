@@ -33,15 +33,15 @@ TempFolder::~TempFolder() {
   if (!keep_ && !path_.empty()) std::filesystem::remove_all(path_, ignored);
 }
 
-void TempFolder::write(const std::string& name, const std::string& text) const { WriteFile(file(name), text); }
+void TempFolder::write(const std::string& name, const std::string& text) const { writeFile(file(name), text); }
 
-std::string TempFolder::read(const std::string& name) const { return ReadFile(file(name)); }
+std::string TempFolder::read(const std::string& name) const { return readFile(file(name)); }
 
-void WriteFile(const std::string& path, const std::string& text) {
+void writeFile(const std::string& path, const std::string& text) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
 }
 
-std::string ReadFile(const std::string& path) {
+std::string readFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream text;
   text << in.rdbuf();

@@ -25,7 +25,7 @@ class TempFolder {
   bool keep_ = false;
 };
 
-void WriteFile(const std::string& path, const std::string& text);
-std::string ReadFile(const std::string& path);
+void writeFile(const std::string& path, const std::string& text);
+std::string readFile(const std::string& path);
 
 }  // namespace testing_support
