@@ -1,5 +1,6 @@
 #include "judge.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <iostream>
 
@@ -31,6 +32,18 @@ int msSince(Clock::time_point start) {
 std::vector<std::string> commandOf(const PlayerSpec& p) {
   if (p.argument.empty()) return {p.program};
   return {p.program, p.argument};
+}
+
+TimeControl gameClock(const GameOptions& options) {
+  if (options.depth <= 0) return options.clock;
+  TimeControl day;
+  day.baseMs = 24 * 3600 * 1000;
+  day.incMs = 0;
+  return day;
+}
+
+int searchLimitMs(int clockMs, const GameOptions& options) {
+  return options.depth > 0 ? DEPTH_SEARCH_MS : std::max(0, clockMs) + HANG_SLACK_MS;
 }
 
 void problem(GameReport& r, const std::string& text) { r.problems.push_back(text); }
@@ -67,6 +80,7 @@ void quitAndCheck(testing_support::ChildProcess& process, const std::string& nam
 }
 
 bool chargeClock(GameReport& r, int side, const std::string& name, int& clockMs, int used, const GameOptions& options) {
+  if (options.depth > 0) return true;
   clockMs -= used;
   if (clockMs >= -options.clockSlackMs) return true;
   ++r.forfeits;
@@ -79,7 +93,7 @@ bool chargeClock(GameReport& r, int side, const std::string& name, int& clockMs,
 bool playJudgedMove(GameReport& r, adapter::Board& board, PositionCounts& seen, int side, const std::string& name,
                     const std::string& move, int used, int depth, int& clockMs, int& moved,
                     const GameOptions& options) {
-  creditClock(clockMs, moved, options.clock);
+  creditClock(clockMs, moved, gameClock(options));
   recordMove(r, side, used, depth);
   adapter::MoveRecord m;
   if (!findLegalMove(board, move, m)) {

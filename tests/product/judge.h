@@ -18,11 +18,19 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int START_MS = 30000;      // uci, isready (the adapter starts its engine there)
 constexpr int HANG_SLACK_MS = 5000;  // past its whole clock, a silent player hangs
+constexpr int DEPTH_SEARCH_MS = 600000;  // a search to a fixed depth has no clock; past this it hangs
 
 int msSince(Clock::time_point start);
 
 // The player's program and its optional argument.
 std::vector<std::string> commandOf(const PlayerSpec& p);
+
+// The time control the players' clocks follow: the options' own, or at a fixed depth a
+// day with no increment, which no search to a depth uses up and which "level" can say.
+TimeControl gameClock(const GameOptions& options);
+
+// How long the mover may search before it counts as hung.
+int searchLimitMs(int clockMs, const GameOptions& options);
 
 // One failure, for the report.
 void problem(GameReport& r, const std::string& text);
@@ -37,6 +45,7 @@ void quitAndCheck(testing_support::ChildProcess& process, const std::string& nam
                   GameReport& r);
 
 // The mover's clock pays for the move; false, with the loss recorded, when its flag fell.
+// At a fixed depth no clock is judged, and the clocks sent stay the same from move to move.
 bool chargeClock(GameReport& r, int side, const std::string& name, int& clockMs, int used, const GameOptions& options);
 
 // A move that came in time: credited and recorded, judged, played. False when the game is

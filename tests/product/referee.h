@@ -58,6 +58,7 @@ struct GameOptions {
   int maxPlies = 400;          // a longer game is adjudicated a draw
   int clockSlackMs = 0;        // a clock may go this far below zero before it counts as lost
   bool verbose = false;        // print each move and the final line
+  int depth = 0;               // when set, every search goes to this depth, and no clock is judged
 };
 
 // Copies a run folder's programs and default files (not its logs) into dir,
@@ -65,13 +66,15 @@ struct GameOptions {
 void copyRunFolder(const std::string& runDir, const std::string& dir);
 
 // The GUI sends the opening in its position lines; the side to move in the
-// opening position moves first, and the clocks run from that first move.
+// opening position moves first, and the clocks run from that first move. At a fixed
+// depth each search is "go depth N" (or "go ponder depth N").
 GameReport playGame(const PlayerSpec& white, const PlayerSpec& black, const GameOptions& options,
                     const Opening& opening = {});
 
 // The same game between two xboard engines, driven as xboard drives them:
 // features, "new", "easy" or "hard", "level", "post", then "time" and "otim"
-// before each move, "go" for the engine that moves first. An opening goes in
+// before each move, "go" for the engine that moves first; at a fixed depth "sd N"
+// after a day-long "level". An opening goes in
 // force mode, by "setboard" where the engine offers it, else by "edit" (which
 // cannot say the castling rights or the en-passant square).
 GameReport playXboardGame(const PlayerSpec& white, const PlayerSpec& black, const GameOptions& options,

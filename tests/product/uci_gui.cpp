@@ -101,7 +101,9 @@ bool startPlayer(Player& p, const PlayerSpec& setup, const TimeControl& tc, Game
 
 // `mover` is the player the search is for, pondering or not.
 std::string goLine(const char* head, const Player& white, const Player& black, const Player& mover,
-                   const TimeControl& tc) {
+                   const GameOptions& options) {
+  if (options.depth > 0) return std::string(head) + " depth " + std::to_string(options.depth);
+  const TimeControl& tc = options.clock;
   std::string line = std::string(head) + " wtime " + std::to_string(std::max(1, white.clockMs)) + " btime " +
                      std::to_string(std::max(1, black.clockMs)) + " winc " + std::to_string(tc.incMs) +
                      " binc " + std::to_string(tc.incMs);
@@ -131,7 +133,7 @@ GameReport playGame(const PlayerSpec& white, const PlayerSpec& black, const Game
   PositionCounts seen;
   std::string fen;
   if (!startFromOpening(opening, board, seen, fen, r)) return r;
-  const TimeControl& tc = options.clock;
+  const TimeControl tc = gameClock(options);
   Player players[2];
   if (!startPlayer(players[0], white, tc, r) || !startPlayer(players[1], black, tc, r)) {
     r.reason = "a player did not start";
@@ -176,11 +178,11 @@ GameReport playGame(const PlayerSpec& white, const PlayerSpec& black, const Game
       }
       mover.process->send(position);
       start = Clock::now();
-      mover.process->send(goLine("go", players[0], players[1], mover, tc));
+      mover.process->send(goLine("go", players[0], players[1], mover, options));
     }
     mover.pondering = false;
 
-    const Best best = readBest(mover, std::max(0, mover.clockMs) + HANG_SLACK_MS, r);
+    const Best best = readBest(mover, searchLimitMs(mover.clockMs, options), r);
     const int used = msSince(start);
     if (!best.ok) {
       best.closed ? ++r.crashes : ++r.hangs;
@@ -200,7 +202,7 @@ GameReport playGame(const PlayerSpec& white, const PlayerSpec& black, const Game
       problem(r, name + " suggests the illegal ponder move \"" + best.ponder + "\" after: " + r.moves);
     } else if (!best.ponder.empty() && mover.setup->ponder) {
       mover.process->send(positionLine(fen, r.moves + " " + best.ponder));
-      mover.process->send(goLine("go ponder", players[0], players[1], mover, tc));
+      mover.process->send(goLine("go ponder", players[0], players[1], mover, options));
       mover.pondering = true;
       mover.ponderMove = best.ponder;
     }

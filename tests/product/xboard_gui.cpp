@@ -87,7 +87,8 @@ void noteRefusal(XboardPlayer& p, const std::string& line, GameReport& r) {
   if (refusal(line)) problem(r, p.setup->name + " says \"" + line + "\" after: " + r.moves);
 }
 
-bool startXboard(XboardPlayer& p, const PlayerSpec& setup, const TimeControl& tc, GameReport& r) {
+bool startXboard(XboardPlayer& p, const PlayerSpec& setup, const GameOptions& options, GameReport& r) {
+  const TimeControl tc = gameClock(options);
   p.setup = &setup;
   p.clockMs = tc.baseMs;
   p.process = std::make_unique<ChildProcess>(setup.dir, commandOf(setup));
@@ -125,6 +126,7 @@ bool startXboard(XboardPlayer& p, const PlayerSpec& setup, const TimeControl& tc
   p.process->send("new");
   p.process->send(setup.ponder ? "hard" : "easy");
   p.process->send(xboardLevel(tc));
+  if (options.depth > 0) p.process->send("sd " + std::to_string(options.depth));
   p.process->send("post");
   return true;
 }
@@ -233,10 +235,9 @@ GameReport playXboardGame(const PlayerSpec& white, const PlayerSpec& black, cons
   PositionCounts seen;
   std::string fen;
   if (!startFromOpening(opening, board, seen, fen, r)) return r;
-  const TimeControl& tc = options.clock;
   XboardPlayer players[2];
   const bool fromStart = fen.empty() && opening.moves.empty();
-  bool started = startXboard(players[0], white, tc, r) && startXboard(players[1], black, tc, r);
+  bool started = startXboard(players[0], white, options, r) && startXboard(players[1], black, options, r);
   for (int side = 0; started && side < 2; ++side) {
     if (!fromStart) sendOpening(players[side], fen, opening.moves);
     started = synchronise(players[side], r);
@@ -288,7 +289,7 @@ GameReport playXboardGame(const PlayerSpec& white, const PlayerSpec& black, cons
     mover.needsGo = false;
     const auto start = Clock::now();
 
-    const Reply reply = readReply(mover, std::max(0, mover.clockMs) + HANG_SLACK_MS, r);
+    const Reply reply = readReply(mover, searchLimitMs(mover.clockMs, options), r);
     const int used = msSince(start);
     if (!reply.ok) {
       reply.closed ? ++r.crashes : ++r.hangs;
