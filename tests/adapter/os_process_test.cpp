@@ -3,11 +3,13 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
 #include "adapter/runtime/os_process.h"
 #include "adapter/runtime/os_stream.h"
+#include "support/poll_until.h"
 
 using namespace adapter;
 
@@ -86,7 +88,8 @@ TEST(Process, KillEndsDescendantsInSessionsOfTheirOwn) {
   const int engine = std::atoi(out.c_str());
   ASSERT_GT(engine, 0) << out;
   // setsid has run once the sleep has a session of its own.
-  for (int i = 0; i < 100 && getsid(engine) != engine; ++i) usleep(10000);
+  testing_support::pollUntil([engine] { return getsid(engine) == engine; }, std::chrono::milliseconds(1000),
+                             std::chrono::milliseconds(10));
   ASSERT_EQ(getsid(engine), engine);
   killProcess(child.pid);
   // The sleep is not our child: whoever adopted it reaps it, or leaves a zombie.
@@ -97,7 +100,7 @@ TEST(Process, KillEndsDescendantsInSessionsOfTheirOwn) {
     const size_t close = stat.rfind(')');
     return close == std::string::npos || stat.compare(close, 3, ") Z") == 0;
   };
-  for (int i = 0; i < 300 && !gone(); ++i) usleep(10000);
+  testing_support::pollUntil(gone, std::chrono::milliseconds(3000), std::chrono::milliseconds(10));
   EXPECT_TRUE(gone());
   closeStream(child.inputFd);
   closeStream(child.outputFd);

@@ -1,9 +1,11 @@
 // Waits up to `ms` for a thread to end, for the tests of the thread classes.
 #pragma once
-#include "adapter/runtime/os_clock.h"
+#include <chrono>
+
 #include "adapter/runtime/os_thread.h"
+#include "support/poll_until.h"
 
 inline bool waitEnded(adapter::OsThread& t, int ms) {
-  for (int i = 0; i < ms / 10 && !t.ended(); ++i) adapter::sleepMs(10);
-  return t.ended();
+  return testing_support::pollUntil([&t] { return t.ended(); }, std::chrono::milliseconds(ms),
+                                    std::chrono::milliseconds(10));
 }

@@ -49,7 +49,7 @@ std::string gameOver(const adapter::Board& b, std::map<std::string, int>& seen) 
   const std::string fen = b.toFen();
   std::string key = fen.substr(0, fen.rfind(' ', fen.rfind(' ') - 1));
   if (++seen[key] >= 3) return "1/2-1/2 repetition";
-  if (product::InsufficientMaterial(b)) return "1/2-1/2 material";
+  if (product::insufficientMaterial(b)) return "1/2-1/2 material";
   return "";
 }
 
@@ -109,7 +109,7 @@ std::string playGame(bool zelvikWhite, const std::string& zelvikDir, const std::
     }
     if (mover.clockMs < 0) mover.clockMs = 0;
     adapter::MoveRecord m;
-    if (!product::FindLegalMove(board, move, m)) {
+    if (!product::findLegalMove(board, move, m)) {
       ADD_FAILURE() << who << " plays the illegal " << move << " after" << moves;
       return "";
     }
@@ -182,7 +182,7 @@ TEST(WholeProgram, AdapterPlaysWithTheBundledEngine) {
     ASSERT_TRUE(startsWith(line, "bestmove ")) << "no bestmove";
     const std::string best = line.substr(9, line.find(' ', 9) - 9);
     adapter::MoveRecord m;
-    ASSERT_TRUE(product::FindLegalMove(board, best, m)) << line;
+    ASSERT_TRUE(product::findLegalMove(board, best, m)) << line;
     board.playMove(m, false);
     moves += " " + best;
   }

@@ -43,17 +43,17 @@ struct Totals {
     std::cout << "sessions " << sessions << ", commands " << commands << ", searches " << searches
               << ", violations ";
     int all = 0, engine = 0;
-    for (const auto& [name, count] : violations) (IsEngineFault(name) ? engine : all) += count;
+    for (const auto& [name, count] : violations) (isEngineFault(name) ? engine : all) += count;
     std::cout << all;
     for (const auto& [name, count] : violations)
-      if (!IsEngineFault(name)) std::cout << "\n  " << name << " " << count;
+      if (!isEngineFault(name)) std::cout << "\n  " << name << " " << count;
     if (engine > 0) std::cout << "\nengine faults " << engine << " (" << ENGINE_DIED << ")";
     std::cout << std::endl;
   }
   // The exit status: 1 when a rule was broken by the program under test.
   int status() const {
     for (const auto& [name, count] : violations)
-      if (!IsEngineFault(name)) return 1;
+      if (!isEngineFault(name)) return 1;
     return 0;
   }
 };
@@ -69,18 +69,18 @@ void shrinkFailures(const std::vector<Failure>& failures, const CampaignArgument
   if (failures.empty() || !a.shrink || a.shrinkMinutes <= 0) return;
   const long long end = steadyMs() + static_cast<long long>(a.shrinkMinutes * 60000);
   testing_support::TempFolder folder("chaos-shrink");
-  CopyRunFolder(a.runDir, folder.path());
+  copyRunFolder(a.runDir, folder.path());
   for (std::size_t i = 0; i < failures.size(); ++i) {
     const long long left = end - steadyMs();
     if (left <= 0) break;
     const Failure& f = failures[i];
     std::cout << "shrinking " << f.path << " (" << f.invariant << ", " << f.script.steps.size() << " steps)"
               << std::endl;
-    const ChaosScript shrunk = ShrinkScript(tool.replay, folder.path(), f.script, f.invariant, a.tries,
+    const ChaosScript shrunk = shrinkScript(tool.replay, folder.path(), f.script, f.invariant, a.tries,
                                             left / static_cast<long long>(failures.size() - i), std::cout);
     std::string path = f.path;
     path = path.substr(0, path.rfind(".chaos")) + "." + f.invariant + ".min.chaos";
-    WriteScript(path, shrunk);
+    writeScript(path, shrunk);
     std::cout << "  shrunk: " << path << std::endl;
   }
 }
@@ -96,12 +96,12 @@ void collect(const std::vector<Violation>& violations, const ChaosScript& script
 int replay(const CampaignArguments& a, const CampaignTool& tool) {
   ChaosScript script;
   std::string error;
-  if (!ReadScript(a.replay, script, error)) {
+  if (!readScript(a.replay, script, error)) {
     std::cerr << error << "\n";
     return 2;
   }
   testing_support::TempFolder folder("chaos-replay");
-  CopyRunFolder(a.runDir, folder.path());
+  copyRunFolder(a.runDir, folder.path());
   const ReplayResult r = tool.replay(folder.path(), script, "");
   Totals t;
   t.sessions = 1;
@@ -133,7 +133,7 @@ int explore(const std::string& program, const CampaignArguments& a, const Campai
   for (int session = 0; steadyMs() < end; ++session) {
     std::mt19937_64 rng(sessionSeed(a.seed, session));
     testing_support::TempFolder folder("chaos");
-    CopyRunFolder(a.runDir, folder.path());
+    copyRunFolder(a.runDir, folder.path());
     const int maxCommands = std::uniform_int_distribution<int>(10, 200)(rng);
     const long long untilMs = std::min<long long>(MAX_SESSION_MS, end - steadyMs());
     SessionOutcome s = tool.explore(folder.path(), rng, maxCommands, untilMs);
@@ -148,7 +148,7 @@ int explore(const std::string& program, const CampaignArguments& a, const Campai
     fs::create_directories(a.out);
     const std::string path =
         a.out + "/seed" + std::to_string(a.seed) + "-session" + std::to_string(session) + ".chaos";
-    WriteScript(path, s.script);
+    writeScript(path, s.script);
     folder.keep();
     std::map<std::string, int> shown;
     for (const Violation& v : s.violations) {
@@ -164,7 +164,7 @@ int explore(const std::string& program, const CampaignArguments& a, const Campai
 
 }  // namespace
 
-bool ReadCampaignArguments(int argc, char** argv, CampaignArguments& a,
+bool readCampaignArguments(int argc, char** argv, CampaignArguments& a,
                            const std::function<bool(const std::string& arg, int& i)>& own) {
   bool shrinkGiven = false;
   try {
@@ -196,7 +196,7 @@ bool ReadCampaignArguments(int argc, char** argv, CampaignArguments& a,
   return true;
 }
 
-int RunCampaign(const std::string& program, const CampaignArguments& a, const CampaignTool& tool) {
+int runCampaign(const std::string& program, const CampaignArguments& a, const CampaignTool& tool) {
   return a.replay.empty() ? explore(program, a, tool) : replay(a, tool);
 }
 

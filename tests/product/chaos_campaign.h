@@ -46,10 +46,10 @@ struct CampaignTool {
 
 // The shared options; `own` reads the tool's own ones (it may take argv[i + 1] and
 // advance i) and says false for a word it does not know. False on bad arguments.
-bool ReadCampaignArguments(int argc, char** argv, CampaignArguments& a,
+bool readCampaignArguments(int argc, char** argv, CampaignArguments& a,
                            const std::function<bool(const std::string& arg, int& i)>& own);
 
 // Explores or replays as the arguments say; the exit status: 1 when a rule was broken.
-int RunCampaign(const std::string& program, const CampaignArguments& a, const CampaignTool& tool);
+int runCampaign(const std::string& program, const CampaignArguments& a, const CampaignTool& tool);
 
 }  // namespace product

@@ -21,7 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace product;
 
-std::vector<std::string> CaseFiles() {
+std::vector<std::string> caseFiles() {
   std::vector<std::string> files;
   for (const auto& entry : fs::recursive_directory_iterator(CHAOS_CASES_DIR))
     if (entry.path().extension() == ".chaos") files.push_back(entry.path().string());
@@ -31,7 +31,7 @@ std::vector<std::string> CaseFiles() {
 
 // The absolute paths on the "Program=" line of a definition file: the engine, and what a wrapper
 // (script(1), say) runs it with.
-std::vector<std::string> ProgramPathsOf(const std::string& definitionPath) {
+std::vector<std::string> programPathsOf(const std::string& definitionPath) {
   std::vector<std::string> paths;
   for (std::string line : testing_support::readLines(definitionPath)) {
     if (line.rfind("Program=", 0) != 0) continue;
@@ -48,16 +48,16 @@ class ChaosCase : public testing::TestWithParam<std::string> {};
 TEST_P(ChaosCase, KeepsEveryRule) {
   ChaosScript script;
   std::string error;
-  ASSERT_TRUE(ReadScript(GetParam(), script, error)) << error;
+  ASSERT_TRUE(readScript(GetParam(), script, error)) << error;
   ASSERT_FALSE(script.steps.empty());
   if (!script.definition.empty()) {
-    for (const std::string& program : ProgramPathsOf(std::string(RUN_DIR) + "/" + script.definition))
+    for (const std::string& program : programPathsOf(std::string(RUN_DIR) + "/" + script.definition))
       if (!fs::exists(program)) GTEST_SKIP() << program << " is not installed";
   }
   testing_support::TempFolder folder("chaos-case");
-  CopyRunFolder(RUN_DIR, folder.path());
+  copyRunFolder(RUN_DIR, folder.path());
   const bool xboard = fs::path(GetParam()).parent_path().filename() == "xboard";
-  const ReplayResult r = xboard ? ReplayXboardScript(folder.path(), script, "") : ReplayScript(folder.path(), script);
+  const ReplayResult r = xboard ? replayXboardScript(folder.path(), script, "") : replayScript(folder.path(), script);
   EXPECT_GT(r.stepsSent, 0);
   for (const Violation& v : r.violations) {
     std::string context;
@@ -67,7 +67,7 @@ TEST_P(ChaosCase, KeepsEveryRule) {
   if (!r.violations.empty()) folder.keep();
 }
 
-INSTANTIATE_TEST_SUITE_P(Kept, ChaosCase, testing::ValuesIn(CaseFiles()),
+INSTANTIATE_TEST_SUITE_P(Kept, ChaosCase, testing::ValuesIn(caseFiles()),
                          [](const testing::TestParamInfo<std::string>& param) {
                            const fs::path path(param.param);
                            std::string name = path.stem().string();

@@ -9,7 +9,7 @@
 
 #include "adapter/translate/board.h"
 #include "chaos_positions.h"
-#include "referee.h"
+#include "game_rules.h"
 
 namespace product {
 
@@ -18,7 +18,7 @@ namespace {
 // Positions no game can reach, which the adapter must keep from its engine.
 const char* const IMPOSSIBLE[] = {"8/8/4k3/8/8/3K4/8/4R3 w - - 98 80"};  // Black in check
 
-const char* UNKNOWN_COMMANDS[] = {"xyzzy", "go2", "stopp", "positionstartpos", "ucinewgame now please",
+const char* const UNKNOWN_COMMANDS[] = {"xyzzy", "go2", "stopp", "positionstartpos", "ucinewgame now please",
                                   "setoption", "register later", "  ", "\t", "eval", "d", "perft 3"};
 
 class RandomGui {
@@ -71,12 +71,12 @@ class RandomGui {
   // Appends up to n random moves to the game, fewer when it ends.
   void playRandom(int n) {
     adapter::Board b;
-    if (!BoardFromPosition(positionLine(), b)) return;
+    if (!boardFromPosition(positionLine(), b)) return;
     for (int i = 0; i < n; ++i) {
       const std::string move = randomLegalMove(b);
       if (move.empty()) return;
       adapter::MoveRecord m;
-      FindLegalMove(b, move, m);
+      findLegalMove(b, move, m);
       b.playMove(m, false);
       moves_.push_back(move);
     }
@@ -97,7 +97,7 @@ class RandomGui {
     } else if (kind < 7 && !moves_.empty()) {
       moves_.resize(between(0, static_cast<int>(moves_.size()) - 1));
     } else {
-      const std::span<const PoolPosition> pool = PoolPositions();
+      const std::span<const PoolPosition> pool = poolPositions();
       const int i = between(0, static_cast<int>(pool.size() + std::size(IMPOSSIBLE)) - 1);
       const PoolPosition e = i < static_cast<int>(pool.size()) ? pool[i] : PoolPosition{IMPOSSIBLE[i - pool.size()], ""};
       base_ = std::string(e.fen) == START_POSITION ? std::string("startpos") : std::string("fen ") + e.fen;
@@ -184,7 +184,7 @@ class RandomGui {
     if (kind < 55) {
       send(pause(), randomPosition());
       adapter::Board b;
-      BoardFromPosition(positionLine(), b);
+      boardFromPosition(positionLine(), b);
       send(chance(0.5) ? 0 : pause(), randomGo(b));
     } else if (kind < 62) {
       send(pause(), "isready");
@@ -268,7 +268,7 @@ class RandomGui {
 
 }  // namespace
 
-void RunRandomGui(ChaosSession& session, std::mt19937_64& rng, int maxCommands, long long untilMs) {
+void runRandomGui(ChaosSession& session, std::mt19937_64& rng, int maxCommands, long long untilMs) {
   RandomGui(session, rng).run(maxCommands, untilMs);
 }
 

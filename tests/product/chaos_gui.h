@@ -13,6 +13,6 @@ namespace product {
 // Plays one session that `start` has opened, for at most maxCommands commands
 // or until the session's clock reaches untilMs; ends with "quit" (sometimes
 // in the middle of a search).
-void RunRandomGui(ChaosSession& session, std::mt19937_64& rng, int maxCommands, long long untilMs);
+void runRandomGui(ChaosSession& session, std::mt19937_64& rng, int maxCommands, long long untilMs);
 
 }  // namespace product

@@ -33,6 +33,6 @@ const PoolPosition POOL[] = {
 
 }  // namespace
 
-std::span<const PoolPosition> PoolPositions() { return POOL; }
+std::span<const PoolPosition> poolPositions() { return POOL; }
 
 }  // namespace product

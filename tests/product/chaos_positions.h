@@ -13,6 +13,6 @@ struct PoolPosition {
   const char* moves;  // played before any random ones
 };
 
-std::span<const PoolPosition> PoolPositions();
+std::span<const PoolPosition> poolPositions();
 
 }  // namespace product

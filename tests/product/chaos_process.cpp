@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
+#include "support/poll_until.h"
 #include "support/temp_folder.h"
 
 namespace product {
@@ -63,7 +63,7 @@ std::vector<int> sessionMembers(int session) {
 
 }  // namespace
 
-std::unique_ptr<testing_support::ChildProcess> StartInOwnSession(const std::string& dir,
+std::unique_ptr<testing_support::ChildProcess> startInOwnSession(const std::string& dir,
                                                                  const std::vector<std::string>& argv,
                                                                  const std::string& errorPath) {
   std::vector<std::string> full = {"/usr/bin/setsid"};
@@ -71,7 +71,7 @@ std::unique_ptr<testing_support::ChildProcess> StartInOwnSession(const std::stri
   return std::make_unique<testing_support::ChildProcess>(dir, full, errorPath);
 }
 
-long long ResidentKb(int pid) {
+long long residentKb(int pid) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/status");
   for (std::string line; std::getline(in, line);)
     if (line.rfind("VmRSS:", 0) == 0) return std::atoll(line.c_str() + 6);
@@ -100,12 +100,13 @@ std::vector<std::pair<int, std::string>> ProcessTree::leftRunning(int session, i
     for (const int pid : sessionMembers(session)) pids.insert(pid);
     return pids;
   };
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
-  std::set<int> pids = left();
-  while (!pids.empty() && std::chrono::steady_clock::now() < end) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    pids = left();
-  }
+  std::set<int> pids;
+  testing_support::pollUntil(
+      [&] {
+        pids = left();
+        return pids.empty();
+      },
+      std::chrono::milliseconds(waitMs), std::chrono::milliseconds(50));
   std::vector<std::pair<int, std::string>> named;
   for (const int pid : pids) {
     const std::string comm = testing_support::readFile("/proc/" + std::to_string(pid) + "/comm");

@@ -15,12 +15,12 @@
 namespace product {
 
 // argv run through setsid in dir: the child leads a new session whose id is its pid.
-std::unique_ptr<testing_support::ChildProcess> StartInOwnSession(const std::string& dir,
+std::unique_ptr<testing_support::ChildProcess> startInOwnSession(const std::string& dir,
                                                                  const std::vector<std::string>& argv,
                                                                  const std::string& errorPath);
 
 // Resident memory of a process in kB; 0 when it is gone.
-long long ResidentKb(int pid);
+long long residentKb(int pid);
 
 class ProcessTree {
  public:

@@ -15,7 +15,7 @@ constexpr int WIDE_PROMPT_MS = 3000;
 
 }  // namespace
 
-CheckerLimits LimitsFor(const std::string& dir, const std::string& definition) {
+CheckerLimits checkerLimitsFor(const std::string& dir, const std::string& definition) {
   CheckerLimits limits;
   if (definition.empty()) return limits;
   std::string text = testing_support::readFile(definition[0] == '/' ? definition : dir + "/" + definition);
@@ -27,9 +27,9 @@ CheckerLimits LimitsFor(const std::string& dir, const std::string& definition) {
   return limits;
 }
 
-ReplayResult ReplayScript(const std::string& dir, const ChaosScript& script, const std::string& stopAt) {
-  ChaosSession s(dir, script.definition, LimitsFor(dir, script.definition));
-  return PlayScript(s, script, stopAt);
+ReplayResult replayScript(const std::string& dir, const ChaosScript& script, const std::string& stopAt) {
+  ChaosSession s(dir, script.definition, checkerLimitsFor(dir, script.definition));
+  return playScript(s, script, stopAt);
 }
 
 }  // namespace product

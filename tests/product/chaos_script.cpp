@@ -29,7 +29,7 @@ bool readHeader(const std::string& line, ChaosScript& s) {
 
 }  // namespace
 
-bool ReadScript(const std::string& path, ChaosScript& out, std::string& error) {
+bool readScript(const std::string& path, ChaosScript& out, std::string& error) {
   std::ifstream in(path);
   if (!in) {
     error = path + ": does not open";
@@ -61,7 +61,7 @@ bool ReadScript(const std::string& path, ChaosScript& out, std::string& error) {
   return true;
 }
 
-bool WriteScript(const std::string& path, const ChaosScript& s) {
+bool writeScript(const std::string& path, const ChaosScript& s) {
   std::ofstream out(path);
   out << "# seed " << s.seed << " session " << s.session;
   if (!s.definition.empty()) out << " definition " << s.definition;

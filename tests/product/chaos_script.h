@@ -25,7 +25,7 @@ struct ChaosScript {
 };
 
 // False, with the reason in `error`, when the file does not open or a line does not read.
-bool ReadScript(const std::string& path, ChaosScript& out, std::string& error);
-bool WriteScript(const std::string& path, const ChaosScript& script);
+bool readScript(const std::string& path, ChaosScript& out, std::string& error);
+bool writeScript(const std::string& path, const ChaosScript& script);
 
 }  // namespace product

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "harness.h"
+#include "support/poll_until.h"
 #include "support/temp_folder.h"
 
 namespace product {
@@ -39,7 +40,7 @@ ChaosSession::ChaosSession(const std::string& dir, const std::string& definition
   std::vector<std::string> argv = {dir + "/Vornak"};
   if (!definition.empty()) argv.push_back(definition);
   startMs_ = steadyMs();
-  process_ = StartInOwnSession(dir, argv, dir + "/vornak.stderr");
+  process_ = startInOwnSession(dir, argv, dir + "/vornak.stderr");
   script_.definition = definition;
 }
 
@@ -57,7 +58,7 @@ void ChaosSession::sample() {
   if (!process_->started() || nowMs() - lastSampleMs_ < SAMPLE_EVERY_MS || checker_.quitSent()) return;
   lastSampleMs_ = nowMs();
   tree_.scan(process_->pid());
-  const long long rss = ResidentKb(process_->pid());
+  const long long rss = residentKb(process_->pid());
   if (rss <= 0) return;
   if (baseRssKb_ == 0 && checker_.answeredUci()) baseRssKb_ = rss;
   peakRssKb_ = std::max(peakRssKb_, rss);
@@ -100,7 +101,9 @@ void ChaosSession::wait(int ms) { pump(ms); }
 
 int ChaosSession::waitUntil(const std::function<bool()>& done, int maxMs) {
   const long long start = nowMs();
-  while (!done() && nowMs() - start < maxMs) pump(static_cast<int>(std::min<long long>(20, maxMs - (nowMs() - start))));
+  // Pausing by pumping, so the output is read and checked while the condition is awaited.
+  testing_support::pollUntil(done, std::chrono::milliseconds(maxMs), std::chrono::milliseconds(20),
+                             [this](std::chrono::milliseconds ms) { pump(static_cast<int>(ms.count())); });
   return static_cast<int>(nowMs() - start);
 }
 

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "chaos_checker.h"
+#include "chaos_uci_checker.h"
 #include "chaos_process.h"
 #include "chaos_script.h"
 #include "support/child_process.h"

@@ -108,7 +108,7 @@ class Shrinker {
 
 }  // namespace
 
-ChaosScript ShrinkScript(const ReplayFunction& replay, const std::string& dir, const ChaosScript& script,
+ChaosScript shrinkScript(const ReplayFunction& replay, const std::string& dir, const ChaosScript& script,
                          const std::string& invariant, int tries, long long budgetMs, std::ostream& log) {
   ChaosScript shrunk = Shrinker(replay, dir, invariant, tries, budgetMs, log).run(script);
   shrunk.invariant = invariant;

@@ -27,7 +27,7 @@ using ReplayFunction =
 // The script's steps on a started session of either protocol (start, alive, wait, send,
 // finish, checker), then its end; with stopAt, no step after that invariant has failed.
 template <typename Session>
-ReplayResult PlayScript(Session& s, const ChaosScript& script, const std::string& stopAt) {
+ReplayResult playScript(Session& s, const ChaosScript& script, const std::string& stopAt) {
   ReplayResult r;
   auto stopped = [&] {
     for (const Violation& v : s.checker().violations())
@@ -51,7 +51,7 @@ ReplayResult PlayScript(Session& s, const ChaosScript& script, const std::string
 
 // Drops steps and pauses while `invariant` still fails in one of `tries` replays, within
 // budgetMs; the smallest script found.
-ChaosScript ShrinkScript(const ReplayFunction& replay, const std::string& dir, const ChaosScript& script,
+ChaosScript shrinkScript(const ReplayFunction& replay, const std::string& dir, const ChaosScript& script,
                          const std::string& invariant, int tries, long long budgetMs, std::ostream& log);
 
 }  // namespace product

@@ -3,7 +3,7 @@
 // scratch copy of the run folder, in a process session of its own, and plays
 // the commands a random GUI chooses from the seed: positions, searches of
 // every kind, stops at any moment, isready, options right and wrong, noise,
-// quit. Every line both ways is checked (chaos_checker.h); a session with a
+// quit. Every line both ways is checked (chaos_uci_checker.h); a session with a
 // violation is written as a script and shrunk to a small case that still
 // fails the same way. The exit status is 1 when any violation was found, 2
 // on bad arguments.
@@ -26,7 +26,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace product;
 
-int Usage() {
+int usage() {
   std::cerr << "usage: chaos_uci --seed N --minutes M [--definition FILE] [--out DIR] [--shrink-minutes S] "
                "[--tries N] RUN_DIR\n"
                "       chaos_uci --replay SCRIPT [--shrink] [--shrink-minutes S] [--tries N] [--out DIR] RUN_DIR\n"
@@ -35,11 +35,11 @@ int Usage() {
   return 2;
 }
 
-SessionOutcome Explore(const std::string& dir, const std::string& definition, std::mt19937_64& rng, int maxCommands,
+SessionOutcome explore(const std::string& dir, const std::string& definition, std::mt19937_64& rng, int maxCommands,
                        long long untilMs) {
   SessionOutcome o;
-  ChaosSession s(dir, definition, LimitsFor(dir, definition));
-  if (s.start()) RunRandomGui(s, rng, maxCommands, untilMs);
+  ChaosSession s(dir, definition, checkerLimitsFor(dir, definition));
+  if (s.start()) runRandomGui(s, rng, maxCommands, untilMs);
   s.finish();
   o.violations = s.checker().violations();
   o.script = s.script();
@@ -54,17 +54,17 @@ SessionOutcome Explore(const std::string& dir, const std::string& definition, st
 int main(int argc, char** argv) {
   CampaignArguments a;
   std::string definition;
-  const bool read = ReadCampaignArguments(argc, argv, a, [&](const std::string& arg, int& i) {
+  const bool read = readCampaignArguments(argc, argv, a, [&](const std::string& arg, int& i) {
     if (arg != "--definition" || i + 1 >= argc) return false;
     definition = argv[++i];
     return true;
   });
-  if (!read || !fs::exists(a.runDir + "/Vornak")) return Usage();
+  if (!read || !fs::exists(a.runDir + "/Vornak")) return usage();
   CampaignTool tool;
   tool.target = definition.empty() ? std::string("Vornak.eng") : definition;
   tool.explore = [&](const std::string& dir, std::mt19937_64& rng, int maxCommands, long long untilMs) {
-    return Explore(dir, definition, rng, maxCommands, untilMs);
+    return explore(dir, definition, rng, maxCommands, untilMs);
   };
-  tool.replay = ReplayScript;
-  return RunCampaign("chaos_uci", a, tool);
+  tool.replay = replayScript;
+  return runCampaign("chaos_uci", a, tool);
 }

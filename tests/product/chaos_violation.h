@@ -19,6 +19,6 @@ struct Violation {
 // a campaign.
 inline constexpr const char* ENGINE_DIED = "engine-died";
 
-inline bool IsEngineFault(const std::string& invariant) { return invariant == ENGINE_DIED; }
+inline bool isEngineFault(const std::string& invariant) { return invariant == ENGINE_DIED; }
 
 }  // namespace product

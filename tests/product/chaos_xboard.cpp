@@ -26,7 +26,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace product;
 
-int Usage() {
+int usage() {
   std::cerr << "usage: chaos_xboard --seed N --minutes M [--engine PATH [--engine-arg ARG]...] [--out DIR] "
                "[--shrink-minutes S] [--tries N] RUN_DIR\n"
                "       chaos_xboard --replay SCRIPT [--shrink] [--shrink-minutes S] [--tries N] [--out DIR] RUN_DIR\n"
@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
   CampaignArguments a;
   std::string engine;
   std::vector<std::string> engineArgs;
-  const bool read = ReadCampaignArguments(argc, argv, a, [&](const std::string& arg, int& i) {
+  const bool read = readCampaignArguments(argc, argv, a, [&](const std::string& arg, int& i) {
     if (i + 1 >= argc) return false;
     if (arg == "--engine") engine = fs::absolute(argv[++i]).string();
     else if (arg == "--engine-arg") engineArgs.push_back(argv[++i]);
@@ -50,13 +50,13 @@ int main(int argc, char** argv) {
   });
   if (!read || (a.replay.empty() && !fs::exists(engine.empty() ? a.runDir + "/Zelvik" : engine)) ||
       (!engineArgs.empty() && engine.empty()))
-    return Usage();
+    return usage();
   CampaignTool tool;
   tool.target = engine.empty() ? std::string("Zelvik") : engine;
   tool.explore = [&](const std::string& dir, std::mt19937_64& rng, int maxCommands, long long untilMs) {
     SessionOutcome o;
     XboardSession s(dir, engine, engineArgs);
-    if (s.start()) RunRandomXboardGui(s, rng, maxCommands, untilMs);
+    if (s.start()) runRandomXboardGui(s, rng, maxCommands, untilMs);
     s.finish();
     o.violations = s.checker().violations();
     o.script = s.script();
@@ -65,6 +65,6 @@ int main(int argc, char** argv) {
     o.peakRssKb = s.peakRssKb();
     return o;
   };
-  tool.replay = ReplayXboardScript;
-  return RunCampaign("chaos_xboard", a, tool);
+  tool.replay = replayXboardScript;
+  return runCampaign("chaos_xboard", a, tool);
 }

@@ -5,7 +5,7 @@
 #include <set>
 #include <sstream>
 
-#include "referee.h"
+#include "game_rules.h"
 
 namespace product {
 
@@ -55,7 +55,7 @@ int legalCount(const adapter::Board& b) {
 }
 
 bool legalMove(const adapter::Board& b, const std::string& text, adapter::MoveRecord& m) {
-  return LooksLikeCoordinateMove(text) && FindLegalMove(b, text, m);
+  return looksLikeCoordinateMove(text) && findLegalMove(b, text, m);
 }
 
 // Times the last position of `game` stood in it.
@@ -103,13 +103,13 @@ std::vector<std::pair<std::string, std::string>> featurePairs(const std::string&
 
 }  // namespace
 
-bool LooksLikeCoordinateMove(const std::string& w) {
+bool looksLikeCoordinateMove(const std::string& w) {
   return (w.size() == 4 || w.size() == 5) && w[0] >= 'a' && w[0] <= 'h' && w[1] >= '1' && w[1] <= '8' &&
          w[2] >= 'a' && w[2] <= 'h' && w[3] >= '1' && w[3] <= '8' &&
          (w.size() == 4 || std::string("qrbn").find(w[4]) != std::string::npos);
 }
 
-bool ReadStrictFen(const std::string& fen, adapter::Board& board) {
+bool readStrictFen(const std::string& fen, adapter::Board& board) {
   const std::vector<std::string> f = wordsOf(fen);
   if (f.size() < 4 || f.size() > 6) return false;
   int rank = 7, file = 0, whiteKings = 0, blackKings = 0;
@@ -177,7 +177,7 @@ bool XboardChecker::enginePlaysSideToMove() const { return engineSide_ == board(
 bool XboardChecker::gameOver() const {
   const adapter::Board& b = board();
   return gameEnded_ || legalCount(b) == 0 || b.halfmoveClock >= FIFTY_MOVE_PLIES ||
-         occurrences(boards_, boards_.size() - 1) >= 3 || InsufficientMaterial(b);
+         occurrences(boards_, boards_.size() - 1) >= 3 || insufficientMaterial(b);
 }
 
 void XboardChecker::note(const std::string& text, long long nowMs) {
@@ -377,7 +377,7 @@ void XboardChecker::onSent(const std::string& command, long long nowMs) {
     slots_.clear();
   } else if (COMMAND_WORDS.count(word)) {
     slot(Reply::EITHER, word);
-  } else if (w.size() == 1 && !feature("usermove", false) && LooksLikeCoordinateMove(word)) {
+  } else if (w.size() == 1 && !feature("usermove", false) && looksLikeCoordinateMove(word)) {
     userMove(command, word, nowMs);
   } else {
     slot(Reply::EITHER, word);
@@ -388,7 +388,7 @@ void XboardChecker::userMove(const std::string& command, const std::string& text
   adapter::MoveRecord m;
   if (!legalMove(board(), text, m)) {
     // Words no notation reads as a move may get any answer; the board must stay as it was.
-    slots_.push_back({command, text, LooksLikeCoordinateMove(text) ? Reply::MUST_REFUSE : Reply::EITHER, commands_});
+    slots_.push_back({command, text, looksLikeCoordinateMove(text) ? Reply::MUST_REFUSE : Reply::EITHER, commands_});
     return;
   }
   slots_.push_back({command, text, Reply::MUST_ACCEPT, commands_});
@@ -401,7 +401,7 @@ void XboardChecker::userMove(const std::string& command, const std::string& text
 
 void XboardChecker::setBoard(const std::string& command, const std::string& fen, long long nowMs) {
   adapter::Board b;
-  if (!ReadStrictFen(fen, b)) {
+  if (!readStrictFen(fen, b)) {
     slots_.push_back({command, "setboard", Reply::MUST_REFUSE, commands_});
     return;
   }
@@ -446,7 +446,7 @@ bool XboardChecker::endAllows(const std::vector<adapter::Board>& game, const std
   if (result != "1/2-1/2") return false;
   // A claim may also be of the position before the last move, as it stood then.
   const bool repeated = occurrences(game, game.size() - 1) >= 3 || (game.size() >= 2 && occurrences(game, game.size() - 2) >= 3);
-  return b.halfmoveClock >= FIFTY_MOVE_PLIES || repeated || InsufficientMaterial(b);
+  return b.halfmoveClock >= FIFTY_MOVE_PLIES || repeated || insufficientMaterial(b);
 }
 
 std::string XboardChecker::dueText(long long nowMs) const {
@@ -623,12 +623,12 @@ void XboardChecker::onThinking(const std::vector<std::string>& w, const std::str
   if (!post_ && nowMs > nopostMs_ + limits_.inFlightMs && !before)
     violation("thinking-after-nopost", "\"" + line + "\" after nopost");
   std::vector<std::string> pv(w.begin() + 4, w.end());
-  if (pv.empty() || !std::all_of(pv.begin(), pv.end(), LooksLikeCoordinateMove)) return;
+  if (pv.empty() || !std::all_of(pv.begin(), pv.end(), looksLikeCoordinateMove)) return;
   auto legalFrom = [&](const adapter::Board& start) {
     adapter::Board b = start;
     for (const std::string& text : pv) {
       adapter::MoveRecord m;
-      if (!FindLegalMove(b, text, m)) return false;
+      if (!findLegalMove(b, text, m)) return false;
       b.playMove(m, false);
     }
     return true;

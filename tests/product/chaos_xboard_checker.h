@@ -165,10 +165,10 @@ class XboardChecker {
 // pawn on the first or last rank, a side to move whose opponent is not in check, and
 // castling and en-passant fields that read; the clocks when given are numbers. The board is
 // set when it is.
-bool ReadStrictFen(const std::string& fen, adapter::Board& board);
+bool readStrictFen(const std::string& fen, adapter::Board& board);
 
 // Coordinates a GUI would send: from and to squares, and a promotion letter only on a
 // pawn reaching the last rank.
-bool LooksLikeCoordinateMove(const std::string& text);
+bool looksLikeCoordinateMove(const std::string& text);
 
 }  // namespace product

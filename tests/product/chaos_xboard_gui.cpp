@@ -9,7 +9,7 @@
 
 #include "adapter/translate/board.h"
 #include "chaos_positions.h"
-#include "referee.h"
+#include "game_rules.h"
 
 namespace product {
 
@@ -18,7 +18,7 @@ namespace {
 constexpr int IN_FLIGHT_WAIT_MS = 350;  // past the checker's window for lines already on their way
 
 // Set-ups a GUI should never send; the engine must refuse each.
-const char* BROKEN_SET_UPS[] = {
+const char* const BROKEN_SET_UPS[] = {
     "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQ1BNR w kq - 0 1",    // no white king
     "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR x KQkq - 0 1",  // no side to move
     "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP w KQkq - 0 1",           // seven ranks
@@ -31,8 +31,8 @@ const char* BROKEN_SET_UPS[] = {
     "",
 };
 
-const char* MALFORMED_MOVES[] = {"e9e4", "i2i4", "e2", "e2-e4", "E2E4", "0000", "a1", "e2e"};
-const char* NOISE[] = {"xyzzy", "computer", "name Chaos Tester", "random", "hint", "bk", "draw", "",
+const char* const MALFORMED_MOVES[] = {"e9e4", "i2i4", "e2", "e2-e4", "E2E4", "0000", "a1", "e2e"};
+const char* const NOISE[] = {"xyzzy", "computer", "name Chaos Tester", "random", "hint", "bk", "draw", "",
                        "result 1/2-1/2 {chaos}", "  ", "accepted nothing", "variant normal"};
 
 class RandomXboardGui {
@@ -66,7 +66,7 @@ class RandomXboardGui {
     return items[between(0, static_cast<int>(N) - 1)];
   }
   const PoolPosition& pickPosition() {
-    const std::span<const PoolPosition> pool = PoolPositions();
+    const std::span<const PoolPosition> pool = poolPositions();
     return pool[between(0, static_cast<int>(pool.size()) - 1)];
   }
   int pause() {
@@ -99,7 +99,7 @@ class RandomXboardGui {
       std::string m = {static_cast<char>('a' + between(0, 7)), static_cast<char>('1' + between(0, 7)),
                        static_cast<char>('a' + between(0, 7)), static_cast<char>('1' + between(0, 7))};
       adapter::MoveRecord r;
-      if (m.substr(0, 2) != m.substr(2) && !FindLegalMove(c_.board(), m, r)) return m;
+      if (m.substr(0, 2) != m.substr(2) && !findLegalMove(c_.board(), m, r)) return m;
     }
     return "e2e5";
   }
@@ -107,8 +107,8 @@ class RandomXboardGui {
   std::string timeControl() {
     const int kind = between(0, 99);
     if (kind < 45) {
-      static const char* BASES[] = {"0:01", "0:02", "0:05", "0:10", "0:30", "1", "2", "5"};
-      static const char* INCS[] = {"0", "0", "0.1", "0.5", "1", "2"};
+      static const char* const BASES[] = {"0:01", "0:02", "0:05", "0:10", "0:30", "1", "2", "5"};
+      static const char* const INCS[] = {"0", "0", "0.1", "0.5", "1", "2"};
       return std::string("level 0 ") + pick(BASES) + " " + pick(INCS);
     }
     if (kind < 60) return "level " + std::to_string(between(1, 40)) + " " + (chance(0.5) ? "0:10" : "1") + " 0";
@@ -203,7 +203,7 @@ class RandomXboardGui {
       send(between(0, 500), "new");
       settle();
     } else if (kind < 42) {
-      static const char* WHILE_THINKING[] = {"post", "nopost", "hard", "easy", "computer", "xyzzy", "", "random"};
+      static const char* const WHILE_THINKING[] = {"post", "nopost", "hard", "easy", "computer", "xyzzy", "", "random"};
       send(pause(), pick(WHILE_THINKING));
     } else if (due < 0) {
       s_.waitUntil([&] { return !c_.thinking() || !s_.alive(); }, between(0, 3000));
@@ -236,7 +236,7 @@ class RandomXboardGui {
     } else if (kind < 70) {
       send(pause(), "?");
     } else if (kind < 74) {
-      static const char* IN_ANALYSIS[] = {"xyzzy", "", "hint", "bk"};
+      static const char* const IN_ANALYSIS[] = {"xyzzy", "", "hint", "bk"};
       send(pause(), pick(IN_ANALYSIS));
     } else if (kind < 84) {
       send(pause(), "exit");
@@ -302,7 +302,7 @@ class RandomXboardGui {
       if (chance(0.8)) send(pause(), "post");
       send(pause(), "analyze");
     } else if (kind < 88) {
-      static const char* SWITCHES[] = {"post", "nopost", "hard", "easy"};
+      static const char* const SWITCHES[] = {"post", "nopost", "hard", "easy"};
       send(pause(), pick(SWITCHES));
     } else if (kind < 93) {
       noise();
@@ -322,7 +322,7 @@ class RandomXboardGui {
 
 }  // namespace
 
-void RunRandomXboardGui(XboardSession& session, std::mt19937_64& rng, int maxCommands, long long untilMs) {
+void runRandomXboardGui(XboardSession& session, std::mt19937_64& rng, int maxCommands, long long untilMs) {
   RandomXboardGui(session, rng).run(maxCommands, untilMs);
 }
 

@@ -14,6 +14,6 @@ namespace product {
 
 // Plays one session that `start` has opened, for at most maxCommands commands or until
 // the session's clock reaches untilMs; ends with "quit" (sometimes in the middle of a search).
-void RunRandomXboardGui(XboardSession& session, std::mt19937_64& rng, int maxCommands, long long untilMs);
+void runRandomXboardGui(XboardSession& session, std::mt19937_64& rng, int maxCommands, long long untilMs);
 
 }  // namespace product

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <thread>
 
+#include "support/poll_until.h"
+
 namespace product {
 
 namespace {
@@ -39,7 +41,7 @@ XboardSession::XboardSession(const std::string& dir, const std::string& engine,
   argv.insert(argv.end(), engineArgs.begin(), engineArgs.end());
   name_ = std::filesystem::path(argv[0]).filename().string();
   startMs_ = steadyMs();
-  process_ = StartInOwnSession(dir, argv, dir + "/engine.stderr");
+  process_ = startInOwnSession(dir, argv, dir + "/engine.stderr");
   script_.engine = engine;
   script_.engineArgs = engineArgs;
 }
@@ -74,7 +76,7 @@ void XboardSession::pump(int ms) {
     if (nowMs() - lastSampleMs_ >= SAMPLE_EVERY_MS && !checker_.quitSent() && process_->started()) {
       lastSampleMs_ = nowMs();
       tree_.scan(process_->pid());
-      peakRssKb_ = std::max(peakRssKb_, ResidentKb(process_->pid()));
+      peakRssKb_ = std::max(peakRssKb_, residentKb(process_->pid()));
     }
     if (process_->outputClosed() && !crashed_ && !checker_.quitSent()) {
       crashed_ = true;
@@ -91,7 +93,9 @@ void XboardSession::wait(int ms) { pump(ms); }
 
 int XboardSession::waitUntil(const std::function<bool()>& done, int maxMs) {
   const long long start = nowMs();
-  while (!done() && nowMs() - start < maxMs) pump(static_cast<int>(std::min<long long>(20, maxMs - (nowMs() - start))));
+  // Pausing by pumping, so the output is read and checked while the condition is awaited.
+  testing_support::pollUntil(done, std::chrono::milliseconds(maxMs), std::chrono::milliseconds(20),
+                             [this](std::chrono::milliseconds ms) { pump(static_cast<int>(ms.count())); });
   return static_cast<int>(nowMs() - start);
 }
 
@@ -144,9 +148,9 @@ void XboardSession::finish() {
   }
 }
 
-ReplayResult ReplayXboardScript(const std::string& dir, const ChaosScript& script, const std::string& stopAt) {
+ReplayResult replayXboardScript(const std::string& dir, const ChaosScript& script, const std::string& stopAt) {
   XboardSession s(dir, script.engine, script.engineArgs);
-  return PlayScript(s, script, stopAt);
+  return playScript(s, script, stopAt);
 }
 
 }  // namespace product

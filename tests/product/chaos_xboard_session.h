@@ -62,6 +62,6 @@ class XboardSession {
 
 // Plays a recorded xboard script in dir (a copy of the run folder) against the engine its
 // header names (Zelvik by default); with stopAt, ends as soon as that invariant fails.
-ReplayResult ReplayXboardScript(const std::string& dir, const ChaosScript& script, const std::string& stopAt);
+ReplayResult replayXboardScript(const std::string& dir, const ChaosScript& script, const std::string& stopAt);
 
 }  // namespace product

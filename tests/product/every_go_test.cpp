@@ -11,6 +11,7 @@
 #include <ostream>
 #include <sstream>
 
+#include "game_rules.h"
 #include "harness.h"
 #include "referee.h"
 #include "support/child_process.h"
@@ -29,9 +30,9 @@ constexpr int SLOW = 1;
 #endif
 
 // Out of every book, so each engine searches.
-const char* MIDDLEGAME = "r1bq1rk1/pp2bppp/2n1pn2/3p4/3P4/2NBPN2/PP3PPP/R2Q1RK1 w - - 0 10";
-const char* AFTER_E4 = "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1";
-const char* ROOKS = "r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1";
+const char* const MIDDLEGAME = "r1bq1rk1/pp2bppp/2n1pn2/3p4/3P4/2NBPN2/PP3PPP/R2Q1RK1 w - - 0 10";
+const char* const AFTER_E4 = "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1";
+const char* const ROOKS = "r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1";
 
 struct Engine {
   const char* name;
@@ -44,7 +45,8 @@ struct Engine {
   bool stopsOnRequest = true;
 };
 
-void PrintTo(const Engine& e, std::ostream* os) { *os << e.name; }
+// googletest finds a parameter's printer by this name; it names the cases in ctest.
+void PrintTo(const Engine& e, std::ostream* os) { *os << e.name; }  // NOLINT(readability-identifier-naming)
 
 struct Answer {
   std::string move;
@@ -54,7 +56,7 @@ struct Answer {
 class Gui {
  public:
   explicit Gui(const Engine& e) : dir_(testing_support::makeTempDir(e.name)) {
-    CopyRunFolder(RUN_DIR, dir_);
+    copyRunFolder(RUN_DIR, dir_);
     const std::string eng = *e.definition ? dir_ + "/engines/" + e.definition : "";
     child_ = std::make_unique<ChildProcess>(dir_, std::vector<std::string>{dir_ + "/Vornak", eng});
     child_->send("setoption name Logfile value true");
@@ -98,18 +100,18 @@ class Gui {
 };
 
 // "position fen F moves M" split back into its FEN and moves.
-void Split(const std::string& position, std::string& fen, std::string& moves) {
+void split(const std::string& position, std::string& fen, std::string& moves) {
   const size_t f = position.find(" fen ");
   const size_t m = position.find(" moves ");
   fen = f == std::string::npos ? adapter::START_FEN : position.substr(f + 5, m == std::string::npos ? m : m - f - 5);
   moves = m == std::string::npos ? "" : position.substr(m + 7);
 }
 
-void ExpectLegal(const Answer& a, const std::string& position) {
+void expectLegal(const Answer& a, const std::string& position) {
   std::string fen, moves;
-  Split(position, fen, moves);
+  split(position, fen, moves);
   ASSERT_GE(a.ms, 0) << "no bestmove";
-  EXPECT_TRUE(LegalAfter(fen, moves, a.move)) << a.move;
+  EXPECT_TRUE(legalAfter(fen, moves, a.move)) << a.move;
 }
 
 class EveryGo : public testing::TestWithParam<Engine> {};
@@ -127,7 +129,7 @@ TEST_P(EveryGo, GetsOneLegalBestmoveInTime) {
           std::string("position fen ") + AFTER_E4 + " moves e7e5 g1f3 b8c6"}) {
       SCOPED_TRACE(std::string(dialect) + ": " + position);
       const Answer a = gui.go(position, "go wtime 10000 btime 10000", 15000 * SLOW);
-      ExpectLegal(a, position);
+      expectLegal(a, position);
     }
   }
 
@@ -140,7 +142,7 @@ TEST_P(EveryGo, GetsOneLegalBestmoveInTime) {
   for (const Listed& l : {Listed{"a2a3", {"a2a3"}}, Listed{"h2h3 a2a4", {"h2h3", "a2a4"}}, Listed{"e2e5 d1d8", {}}}) {
     SCOPED_TRACE(std::string("searchmoves ") + l.moves);
     const Answer a = gui.go(middle, std::string("go movetime 500 searchmoves ") + l.moves, 5000 * SLOW);
-    ExpectLegal(a, middle);
+    expectLegal(a, middle);
     if (!l.allowed.empty()) {
       EXPECT_NE(std::find(l.allowed.begin(), l.allowed.end(), a.move), l.allowed.end()) << a.move;
     }
@@ -150,7 +152,7 @@ TEST_P(EveryGo, GetsOneLegalBestmoveInTime) {
   for (const int ms : {300, 600, 1500}) {
     SCOPED_TRACE("movetime " + std::to_string(ms));
     const Answer a = gui.go(middle, "go movetime " + std::to_string(ms), (ms + 5000) * SLOW);
-    ExpectLegal(a, middle);
+    expectLegal(a, middle);
     if (SLOW > 1) continue;
     if (e.stopsOnRequest) {
       // Only Zelvik is held to using most of it (the adapter cuts no search short); others
@@ -167,7 +169,7 @@ TEST_P(EveryGo, GetsOneLegalBestmoveInTime) {
   // A clock after a move time, within the clock.
   const std::string next = middle + " moves h2h3 a7a6";
   const Answer a = gui.go(next, "go wtime 3000 btime 3000 winc 100 binc 100", 8000 * SLOW);
-  ExpectLegal(a, next);
+  expectLegal(a, next);
   if (SLOW == 1) {
     EXPECT_LE(a.ms, 3000);
   }

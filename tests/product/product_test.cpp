@@ -6,24 +6,26 @@
 
 #include <signal.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <sstream>
 
 #include "adapter/translate/board.h"
+#include "game_rules.h"
 #include "harness.h"
 #include "referee.h"
 #include "support/child_process.h"
+#include "support/poll_until.h"
 
 namespace product {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 using testing_support::makeTempDir;
 
-const char* STOCKFISH = "/usr/games/stockfish";
+const char* const STOCKFISH = "/usr/games/stockfish";
 
 #ifdef PRODUCT_SLOW_BUILD
 // Sanitizers slow the engines many times over, and Zelvik's clock works in
@@ -34,26 +36,26 @@ const GameOptions GAME{{20000, 200, 0}, 30, 3600000, std::getenv("PRODUCT_VERBOS
 const GameOptions GAME{{10000, 100, 0}, 400, 0, std::getenv("PRODUCT_VERBOSE") != nullptr};
 #endif
 
-std::string Folder(const std::string& tag) { return makeTempDir(tag); }
+std::string testFolder(const std::string& tag) { return makeTempDir(tag); }
 
 // A private copy of the run folder, so each player has its own logs.
-std::string RunFolderCopy(const std::string& tag) {
-  const std::string dir = Folder(tag);
-  CopyRunFolder(RUN_DIR, dir);
+std::string runFolderCopy(const std::string& tag) {
+  const std::string dir = testFolder(tag);
+  copyRunFolder(RUN_DIR, dir);
   return dir;
 }
 
-PlayerSpec ZelvikPlayer(const std::string& tag, bool ponder) {
+PlayerSpec zelvikPlayer(const std::string& tag, bool ponder) {
   PlayerSpec p;
   p.name = "Vornak+Zelvik(" + tag + ")";
-  p.dir = RunFolderCopy(tag);
+  p.dir = runFolderCopy(tag);
   p.program = p.dir + "/Vornak";
   p.options = {"setoption name Ponder value " + std::string(ponder ? "true" : "false")};
   p.ponder = ponder;
   return p;
 }
 
-void ExpectClean(const GameReport& r, const std::string& what) {
+void expectClean(const GameReport& r, const std::string& what) {
   std::cout << what << ": " << r.result << " (" << r.reason << ") in " << r.plies << " plies, " << r.ponderHits
             << " ponder hits, " << r.infoWithScorePv << " info lines with score and pv\n  " << r.moves << "\n";
   for (const std::string& p : r.problems) ADD_FAILURE() << what << ": " << p;
@@ -63,26 +65,26 @@ void ExpectClean(const GameReport& r, const std::string& what) {
 }
 
 TEST(Product, ZelvikAgainstItselfThroughTwoAdapters) {
-  PlayerSpec white = ZelvikPlayer("white", true);
-  PlayerSpec black = ZelvikPlayer("black", true);
-  const GameReport r = PlayGame(white, black, GAME);
-  ExpectClean(r, "Zelvik - Zelvik");
+  PlayerSpec white = zelvikPlayer("white", true);
+  PlayerSpec black = zelvikPlayer("black", true);
+  const GameReport r = playGame(white, black, GAME);
+  expectClean(r, "Zelvik - Zelvik");
   EXPECT_GT(r.ponderHits, 0);
 }
 
 TEST(Product, ZelvikAgainstStockfishAtLowSkill) {
   if (!fs::exists(STOCKFISH)) GTEST_SKIP() << "stockfish is not installed";
-  PlayerSpec zelvik = ZelvikPlayer("zelvik", true);
+  PlayerSpec zelvik = zelvikPlayer("zelvik", true);
   PlayerSpec stockfish;
   stockfish.name = "stockfish";
-  stockfish.dir = Folder("stockfish");
+  stockfish.dir = testFolder("stockfish");
   stockfish.program = STOCKFISH;
   stockfish.options = {"setoption name Skill Level value 0", "setoption name Threads value 1",
                        "setoption name Hash value 16",
                        // At skill 0 it spends its clock freely: with its default overhead
                        // of 10 ms it lost games on time by a few ms.
                        "setoption name Move Overhead value 200"};
-  ExpectClean(PlayGame(zelvik, stockfish, GAME), "Zelvik - stockfish");
+  expectClean(playGame(zelvik, stockfish, GAME), "Zelvik - stockfish");
 }
 
 // Each shipped definition file drives its engine through a game with Zelvik.
@@ -96,141 +98,20 @@ TEST_P(ShippedDefinition, PlaysACompleteGame) {
   if (!fs::exists(binary)) GTEST_SKIP() << binary << " is not installed";
   PlayerSpec other;
   other.name = "Vornak+" + name;
-  other.dir = RunFolderCopy(name);
+  other.dir = runFolderCopy(name);
   other.program = other.dir + "/Vornak";
   other.argument = eng;
   other.options = {"setoption name Ponder value true"};
   other.ponder = true;
-  PlayerSpec zelvik = ZelvikPlayer("zelvik", false);
-  ExpectClean(PlayGame(other, zelvik, GAME), name + " - Zelvik");
+  PlayerSpec zelvik = zelvikPlayer("zelvik", false);
+  expectClean(playGame(other, zelvik, GAME), name + " - Zelvik");
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ShippedDefinition, testing::Values("fairymax", "gnuchess", "phalanx", "sjeng", "hoichess"));
 
-// Opening lines as the match tool reads them; a bad one must stop it before any game.
-TEST(Openings, LinesReadOrAreRefused) {
-  const char* SICILIAN = "rnbqkb1r/pp2pppp/3p1n2/8/3NP3/2N5/PPP2PPP/R1BQKB1R b KQkq - 2 5";
-  struct Case {
-    const char* line;
-    bool reads;
-    const char* fen;    // as the GUI sends it; "" for startpos
-    const char* moves;
-  } const cases[] = {
-      {"e2e4 e7e5 g1f3", true, "", "e2e4 e7e5 g1f3"},
-      {"  e2e4\te7e5 \r", true, "", "e2e4 e7e5"},
-      {"startpos moves d2d4", true, "", "d2d4"},
-      {SICILIAN, true, SICILIAN, ""},
-      {"rnbqkb1r/pp2pppp/3p1n2/8/3NP3/2N5/PPP2PPP/R1BQKB1R b KQkq - moves a7a6", true,
-       "rnbqkb1r/pp2pppp/3p1n2/8/3NP3/2N5/PPP2PPP/R1BQKB1R b KQkq - 0 1", "a7a6"},
-      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1 moves e2e4", true, "", "e2e4"},
-      {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1 moves c7c5", true,
-       "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1", "c7c5"},
-      {"e2e5", false, "", ""},
-      {"e2e4 e2e4", false, "", ""},
-      {"e2e4 x", false, "", ""},
-      {"rnbqkb1r/pp2pppp/3p1n2/8/3NP3/2N5/PPP2PPP/R1BQKB1R b KQkq - 2 5 moves e2e4", false, "", ""},
-      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBN w KQkq - 0 1", false, "", ""},
-      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w", false, "", ""},
-      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR x KQkq - 0 1", false, "", ""},
-      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq e3 0 1", false, "", ""},
-      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQ1BNR w KQkq - 0 1", false, "", ""},
-      {"4k3/8/8/8/8/8/8/R3K2R w KQ - 0 1", true, "4k3/8/8/8/8/8/8/R3K2R w KQ - 0 1", ""},
-      {"4k3/8/8/8/8/8/8/R3K3 w KQ - 0 1", false, "", ""},
-      {"4k3/8/8/8/8/8/8/4Q1K1 w - - 0 1", false, "", ""},  // White to move, Black in check
-      {"rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3", false, "", ""},  // mated
-      {"4k3/8/8/8/8/8/8/4KN2 w - - 0 1", false, "", ""},  // insufficient material
-      {"4k3/8/8/8/8/8/8/4K2R w - - 100 80", false, "", ""},  // fifty moves
-      {"g1f3 g8f6 f3g1 f6g8 g1f3 g8f6 f3g1 f6g8", false, "", ""},  // threefold
-      {"", false, "", ""},
-  };
-  for (const Case& c : cases) {
-    Opening o;
-    std::string error;
-    const bool reads = ParseOpening(c.line, o, error);
-    EXPECT_EQ(reads, c.reads) << c.line << ": " << error;
-    if (!reads) {
-      EXPECT_FALSE(error.empty()) << c.line;
-      continue;
-    }
-    EXPECT_EQ(o.fen, c.fen) << c.line;
-    EXPECT_EQ(o.moves, c.moves) << c.line;
-  }
-}
-
-// The shipped files read: the first with Black to move throughout, the second short move lists.
-TEST(Openings, ShippedFilesRead) {
-  std::vector<Opening> black, moves;
-  std::vector<std::string> errors;
-  ASSERT_TRUE(ReadOpenings(std::string(OPENINGS_DIR) + "/fen_black.txt", black, errors)) << errors.front();
-  ASSERT_TRUE(ReadOpenings(std::string(OPENINGS_DIR) + "/moves.txt", moves, errors)) << errors.front();
-  EXPECT_GE(black.size(), 5u);
-  for (const Opening& o : black) EXPECT_NE(o.fen.find(" b "), std::string::npos) << o.fen;
-  EXPECT_GE(moves.size(), 5u);
-  for (const Opening& o : moves) {
-    EXPECT_EQ(o.fen, "");
-    const auto plies = std::count(o.moves.begin(), o.moves.end(), ' ') + 1;
-    EXPECT_TRUE(plies >= 4 && plies <= 8) << o.moves;
-  }
-  // A bad line is named with its place in the file.
-  const std::string file = Folder("openings") + "/bad.txt";
-  testing_support::writeFile(file, "# two good, one bad\ne2e4\n\nd2d4 d7d5\ne2e4 e7e4\n");
-  std::vector<Opening> read;
-  errors.clear();
-  EXPECT_FALSE(ReadOpenings(file, read, errors));
-  ASSERT_EQ(errors.size(), 1u);
-  EXPECT_EQ(errors[0].rfind(file + ":5: ", 0), 0u) << errors[0];
-  EXPECT_FALSE(ReadOpenings(file + ".missing", read, errors));
-}
-
-// The match tool's --tc, and the "level" line its xboard mode sends for it.
-TEST(Match, TimeControlsReadAndBecomeLevels) {
-  struct Case {
-    const char* text;
-    bool reads;
-    int baseMs, incMs, moves;
-    const char* level;  // "" when "level" cannot say the base time
-  } const cases[] = {
-      {"10+0.1", true, 10000, 100, 0, "level 0 0:10 0.1"},
-      {"1+0.01", true, 1000, 10, 0, "level 0 0:01 0.01"},
-      {"60", true, 60000, 0, 0, "level 0 1 0"},
-      {"300+2", true, 300000, 2000, 0, "level 0 5 2"},
-      {"65+1.5", true, 65000, 1500, 0, "level 0 1:05 1.5"},
-      {"0.5+0.005", true, 500, 5, 0, ""},
-      {"40/10", true, 10000, 0, 40, "level 40 0:10 0"},
-      {"40/300", true, 300000, 0, 40, "level 40 5 0"},
-      {"1/2.5", true, 2500, 0, 1, ""},
-      {"", false, 0, 0, 0, ""},
-      {"0", false, 0, 0, 0, ""},
-      {"0+1", false, 0, 0, 0, ""},
-      {"-1+0", false, 0, 0, 0, ""},
-      {"10+", false, 0, 0, 0, ""},
-      {"10+-1", false, 0, 0, 0, ""},
-      {"10+0.1x", false, 0, 0, 0, ""},
-      {"1e3", false, 0, 0, 0, ""},
-      {"nan", false, 0, 0, 0, ""},
-      {"100000", false, 0, 0, 0, ""},
-      {"40/", false, 0, 0, 0, ""},
-      {"/10", false, 0, 0, 0, ""},
-      {"0/10", false, 0, 0, 0, ""},
-      {"4.5/10", false, 0, 0, 0, ""},
-      {"40/10+1", false, 0, 0, 0, ""},
-      {"40/10/5", false, 0, 0, 0, ""},
-  };
-  for (const Case& c : cases) {
-    TimeControl tc;
-    EXPECT_EQ(ParseTimeControl(c.text, tc), c.reads) << c.text;
-    if (!c.reads) continue;
-    EXPECT_EQ(tc.baseMs, c.baseMs) << c.text;
-    EXPECT_EQ(tc.incMs, c.incMs) << c.text;
-    EXPECT_EQ(tc.movesPerPeriod, c.moves) << c.text;
-    EXPECT_EQ(XboardLevel(tc), c.level) << c.text;
-  }
-}
-
-
 // One UCI session with the bundled engine, for the tests below.
 struct Session {
-  std::string dir = RunFolderCopy("session");
+  std::string dir = runFolderCopy("session");
   testing_support::ChildProcess gui{dir, {dir + "/Vornak"}};
 
   Session() {
@@ -253,14 +134,14 @@ struct Session {
   std::string log() { return testing_support::readFile(dir + "/Vornak.log"); }
 };
 
-int ScoredLines(const std::vector<std::string>& lines) {
+int scoredLines(const std::vector<std::string>& lines) {
   int n = 0;
   for (const std::string& l : lines)
     if (l.rfind("info ", 0) == 0 && l.find(" score ") != std::string::npos && l.find(" pv ") != std::string::npos) ++n;
   return n;
 }
 
-std::string BestMoveOf(const std::string& line) {
+std::string bestMoveOf(const std::string& line) {
   std::istringstream words(line);
   std::string word, move;
   words >> word >> move;
@@ -273,7 +154,7 @@ TEST(Product, InfiniteAnalysisEndsOnStop) {
   s.gui.send("go infinite");
   std::vector<std::string> lines = s.untilBest(1500);
   ASSERT_TRUE(lines.empty() || lines.back().rfind("bestmove", 0) != 0) << "moved during an infinite search";
-  EXPECT_GT(ScoredLines(lines), 0);
+  EXPECT_GT(scoredLines(lines), 0);
   s.gui.send("stop");
   const auto rest = s.untilBest(5000);
   ASSERT_FALSE(rest.empty());
@@ -284,7 +165,7 @@ TEST(Product, InfiniteAnalysisEndsOnStop) {
   s.gui.send("go wtime 10000 btime 10000");
   const auto played = s.untilBest(10000);
   ASSERT_FALSE(played.empty());
-  EXPECT_TRUE(LegalAfter(adapter::START_FEN, "e2e4 e7e5", BestMoveOf(played.back()))) << played.back();
+  EXPECT_TRUE(legalAfter(adapter::START_FEN, "e2e4 e7e5", bestMoveOf(played.back()))) << played.back();
 }
 
 TEST(Product, PonderThenPonderhit) {
@@ -298,8 +179,8 @@ TEST(Product, PonderThenPonderhit) {
   s.gui.send("ponderhit");
   const auto lines = s.untilBest(25000);
   ASSERT_FALSE(lines.empty());
-  EXPECT_TRUE(LegalAfter(fen, "c3b5", BestMoveOf(lines.back()))) << lines.back();
-  EXPECT_GT(ScoredLines(pondering) + ScoredLines(lines), 0);
+  EXPECT_TRUE(legalAfter(fen, "c3b5", bestMoveOf(lines.back()))) << lines.back();
+  EXPECT_GT(scoredLines(pondering) + scoredLines(lines), 0);
 }
 
 // A GUI killed outright takes no adapter down cleanly: the engine, analysing or pondering,
@@ -307,7 +188,7 @@ TEST(Product, PonderThenPonderhit) {
 TEST(Product, TheEngineEndsWhenItsAdapterIsKilled) {
   const std::string fen = "r2q1rk1/pp2bppp/2n1pn2/3p4/3P4/2NBPN2/PP3PPP/R2Q1RK1 w - - 0 10";
   for (const char* go : {"go infinite", "go ponder wtime 20000 btime 20000"}) {
-    const std::string dir = RunFolderCopy("orphan");
+    const std::string dir = runFolderCopy("orphan");
     testing_support::ChildProcess gui{dir, {dir + "/Vornak"}};
     gui.send("uci");
     ASSERT_FALSE(gui.readUntil("uciok", 10000).empty());
@@ -321,7 +202,8 @@ TEST(Product, TheEngineEndsWhenItsAdapterIsKilled) {
     ASSERT_TRUE(searching.empty() || searching.back().rfind("bestmove", 0) != 0) << go;
     kill(gui.pid(), SIGKILL);
     EXPECT_TRUE(gui.waitExit(5000));
-    const bool ended = testing_support::waitFor([&] { return !testing_support::processRunning(engines[0]); }, 5000);
+    const bool ended =
+        testing_support::pollUntil([&] { return !testing_support::processRunning(engines[0]); }, 5000ms, 20ms);
     EXPECT_TRUE(ended) << go;
     if (!ended) testing_support::killHard(engines[0]);
   }
@@ -334,7 +216,7 @@ TEST(Product, CastlingAndPromotionMovesReachTheEngine) {
   s.gui.send("go wtime 5000 btime 5000");
   auto lines = s.untilBest(10000);
   ASSERT_FALSE(lines.empty());
-  EXPECT_EQ(BestMoveOf(lines.back()), "d8h8") << lines.back();
+  EXPECT_EQ(bestMoveOf(lines.back()), "d8h8") << lines.back();
   const std::string log = s.log();
   for (const char* sent : {"S< e1g1", "S< e8c8", "S< g7h8q"}) EXPECT_NE(log.find(sent), std::string::npos) << sent;
   EXPECT_EQ(log.find("Illegal move"), std::string::npos);
@@ -343,7 +225,7 @@ TEST(Product, CastlingAndPromotionMovesReachTheEngine) {
   s.gui.send("go wtime 5000 btime 5000");
   lines = s.untilBest(10000);
   ASSERT_FALSE(lines.empty());
-  EXPECT_EQ(BestMoveOf(lines.back()), "a7a8q") << lines.back();
+  EXPECT_EQ(bestMoveOf(lines.back()), "a7a8q") << lines.back();
 }
 
 
@@ -351,12 +233,12 @@ TEST(Product, CastlingAndPromotionMovesReachTheEngine) {
 // installed adapter then runs from an empty working folder, which gets the
 // logs, and its Help button hands the installed page to the desktop.
 TEST(Product, InstalledProgramsRunFromAnyFolder) {
-  const std::string prefix = Folder("prefix");
+  const std::string prefix = testFolder("prefix");
   const std::string install = std::string("'") + CMAKE_COMMAND + "' --install '" + BUILD_DIR + "' --prefix '" + prefix +
                               "' >/dev/null";
   ASSERT_EQ(std::system(install.c_str()), 0);
-  const std::string work = Folder("work");
-  const std::string desktop = Folder("desktop");
+  const std::string work = testFolder("work");
+  const std::string desktop = testFolder("desktop");
   testing_support::writeFile(desktop + "/xdg-open", "#!/bin/sh\necho \"$1\" > '" + work + "/opened'\n");
   fs::permissions(desktop + "/xdg-open", fs::perms::owner_all);
   const std::string page = prefix + "/share/vornak/Vornak.html";
@@ -379,10 +261,10 @@ TEST(Product, InstalledProgramsRunFromAnyFolder) {
     gui.send("go wtime 5000 btime 5000");
     const auto lines = gui.readUntil("bestmove", 10000);
     ASSERT_FALSE(lines.empty());
-    EXPECT_TRUE(LegalAfter(adapter::START_FEN, "e2e4", BestMoveOf(lines.back()))) << lines.back();
+    EXPECT_TRUE(legalAfter(adapter::START_FEN, "e2e4", bestMoveOf(lines.back()))) << lines.back();
     gui.send("setoption name Help");
     if (withDesktop) {
-      EXPECT_TRUE(testing_support::waitFor([&] { return fs::exists(work + "/opened"); }, 5000));
+      EXPECT_TRUE(testing_support::pollUntil([&] { return fs::exists(work + "/opened"); }, 5000ms, 20ms));
       EXPECT_EQ(testing_support::readFile(work + "/opened"), page + "\n");
     }
     gui.send("quit");

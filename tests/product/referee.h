@@ -4,21 +4,18 @@
 // and reports every way a player can fail: an illegal move or ponder move, a
 // lost clock, a hang, a crash, or a process left behind after "quit".
 // The same referee also acts as an xboard GUI for two xboard engines, so the
-// engine can be measured without the adapter in between.
+// engine can be measured without the adapter in between. The GUIs sit in uci_gui.cpp
+// and xboard_gui.cpp; what they share (the judging of each move, clock and exit) in
+// judge.cpp; the rules, openings and time controls in files of their own.
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "adapter/translate/board.h"
+#include "openings.h"
+#include "time_control.h"
 
 namespace product {
-
-// The move `text` (coordinates) if it is legal on the board.
-bool FindLegalMove(const adapter::Board& board, const std::string& text, adapter::MoveRecord& out);
-
-// Bare kings, or one minor piece beside them.
-bool InsufficientMaterial(const adapter::Board& board);
 
 struct PlayerSpec {
   std::string name;                  // for reports
@@ -28,20 +25,6 @@ struct PlayerSpec {
   std::vector<std::string> options;  // "setoption ..." lines sent after uciok (UCI only)
   bool ponder = false;               // the GUI ponders with this player ("hard" over xboard)
 };
-
-struct TimeControl {
-  int baseMs = 10000;
-  int incMs = 100;
-  int movesPerPeriod = 0;  // when set, baseMs is added after every that many moves of a player, no increment
-};
-
-// "SECONDS+INCREMENT" (10+0.1, 60) or "MOVES/SECONDS" (40/10), as the match
-// tool takes it; false when the text does not read.
-bool ParseTimeControl(const std::string& text, TimeControl& out);
-
-// The xboard "level" line of a time control ("level 0 0:10 0.1", "level 40 5 0");
-// empty when the base time is not whole seconds, which "level" cannot say.
-std::string XboardLevel(const TimeControl& tc);
 
 struct GameReport {
   std::string result;  // "1-0", "0-1", "1/2-1/2", or "*" when the game broke off
@@ -70,48 +53,31 @@ struct GameReport {
   bool clean() const { return problems.empty(); }
 };
 
-// Where a game starts: a position and the moves already made from it.
-struct Opening {
-  std::string fen;    // six fields; empty for the start position
-  std::string moves;  // coordinate moves, blank-separated
-};
-
-// One line of an openings file: a FEN (four to six fields) with an optional
-// "moves m1 m2 ...", or bare coordinate moves from the start position. False,
-// with the reason in `error`, when the FEN or a move does not read or the
-// game would already be over.
-bool ParseOpening(const std::string& line, Opening& out, std::string& error);
-
-// Every opening of a file, skipping blank lines and '#' comments. False when
-// the file does not open or a line does not read; `errors` then holds one
-// "FILE:LINE: reason" per bad line.
-bool ReadOpenings(const std::string& path, std::vector<Opening>& out, std::vector<std::string>& errors);
-
 struct GameOptions {
   TimeControl clock;
   int maxPlies = 400;          // a longer game is adjudicated a draw
   int clockSlackMs = 0;        // a clock may go this far below zero before it counts as lost
   bool verbose = false;        // print each move and the final line
+  int depth = 0;               // when set, every search goes to this depth, and no clock is judged
 };
 
 // Copies a run folder's programs and default files (not its logs) into dir,
 // so each player keeps its own logs.
-void CopyRunFolder(const std::string& runDir, const std::string& dir);
-
-// True when `move` is legal in the position `fen` after the blank-separated `moves`.
-bool LegalAfter(const std::string& fen, const std::string& moves, const std::string& move);
+void copyRunFolder(const std::string& runDir, const std::string& dir);
 
 // The GUI sends the opening in its position lines; the side to move in the
-// opening position moves first, and the clocks run from that first move.
-GameReport PlayGame(const PlayerSpec& white, const PlayerSpec& black, const GameOptions& options,
+// opening position moves first, and the clocks run from that first move. At a fixed
+// depth each search is "go depth N" (or "go ponder depth N").
+GameReport playGame(const PlayerSpec& white, const PlayerSpec& black, const GameOptions& options,
                     const Opening& opening = {});
 
 // The same game between two xboard engines, driven as xboard drives them:
 // features, "new", "easy" or "hard", "level", "post", then "time" and "otim"
-// before each move, "go" for the engine that moves first. An opening goes in
+// before each move, "go" for the engine that moves first; at a fixed depth "sd N"
+// after a day-long "level". An opening goes in
 // force mode, by "setboard" where the engine offers it, else by "edit" (which
 // cannot say the castling rights or the en-passant square).
-GameReport PlayXboardGame(const PlayerSpec& white, const PlayerSpec& black, const GameOptions& options,
+GameReport playXboardGame(const PlayerSpec& white, const PlayerSpec& black, const GameOptions& options,
                           const Opening& opening = {});
 
 }  // namespace product

@@ -9,14 +9,15 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <thread>
+
+#include "support/poll_until.h"
 
 namespace testing_support {
 
 namespace {
 
 // A child that has gone must make a write fail, not end the caller.
-const bool brokenPipeIgnored = (signal(SIGPIPE, SIG_IGN), true);
+const bool BROKEN_PIPE_IGNORED = (signal(SIGPIPE, SIG_IGN), true);
 
 long long nowMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -29,7 +30,7 @@ bool startsWith(const std::string& text, const std::string& prefix) { return tex
 
 ChildProcess::ChildProcess(const std::string& dir, const std::vector<std::string>& argv,
                            const std::string& errorPath) {
-  (void)brokenPipeIgnored;
+  (void)BROKEN_PIPE_IGNORED;
   if (argv.empty()) return;
   // Built before the fork: the child may only make async-signal-safe calls.
   std::vector<char*> args;
@@ -146,22 +147,18 @@ std::vector<std::string> ChildProcess::readUntil(const std::string& prefix, int 
 
 bool ChildProcess::waitExit(int timeoutMs, int* status) {
   if (pid_ <= 0) return false;
-  const long long end = nowMs() + timeoutMs;
-  for (;;) {
-    if (!exited_) {
-      int raw = 0;
-      if (waitpid(pid_, &raw, WNOHANG) == pid_) {
-        exited_ = true;
-        status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
-      }
-    }
-    if (exited_) {
-      if (status != nullptr) *status = status_;
-      return true;
-    }
-    if (nowMs() >= end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+  const bool ended = pollUntil(
+      [this] {
+        int raw = 0;
+        if (!exited_ && waitpid(pid_, &raw, WNOHANG) == pid_) {
+          exited_ = true;
+          status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+        }
+        return exited_;
+      },
+      std::chrono::milliseconds(timeoutMs), std::chrono::milliseconds(5));
+  if (ended && status != nullptr) *status = status_;
+  return ended;
 }
 
 }  // namespace testing_support

@@ -14,10 +14,13 @@
 #include <thread>
 #include <vector>
 
+#include "game_rules.h"
 #include "harness.h"
 #include "referee.h"
+#include "support/poll_until.h"
 
 using namespace testing_support;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -28,29 +31,29 @@ const char* const START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQk
 const char* const MIDDLE_FEN = "2r3k1/pp3ppp/2n1b3/3p4/3P4/2PB1N2/P4PPP/R4RK1 w - - 0 20";
 constexpr int REPLY_MS = 20000;  // Wine starts slowly, once per prefix
 
-std::string WineBuild() {
+std::string wineBuild() {
   const char* dir = std::getenv("WINE_BUILD");
   return dir != nullptr ? dir : "";
 }
 
-std::string Wine() {
+std::string wineProgram() {
   const char* wine = std::getenv("WINE");
   return wine != nullptr ? wine : "/usr/bin/wine";
 }
 
 #define REQUIRE_WINE_BUILD() \
-  if (WineBuild().empty()) GTEST_SKIP() << "no Windows build: run by make windows-test, which sets WINE_BUILD"
+  if (wineBuild().empty()) GTEST_SKIP() << "no Windows build: run by make windows-test, which sets WINE_BUILD"
 
 // A copy of the Windows run folder, in a folder of its own.
-std::string RunFolder(const std::string& tag) {
+std::string runFolder(const std::string& tag) {
   const std::string dir = makeTempDir("wine-" + tag);
-  product::CopyRunFolder(WineBuild() + "/run", dir);
+  product::copyRunFolder(wineBuild() + "/run", dir);
   return dir;
 }
 
 // Processes whose command line names a file in dir: under Wine, what a program started
 // there left running (Wine names files on drive Z:, the root folder).
-std::vector<int> ProcessesIn(const std::string& dir) {
+std::vector<int> processesIn(const std::string& dir) {
   std::string mark = "Z:" + dir + "/";
   for (char& c : mark)
     if (c == '/') c = '\\';
@@ -68,18 +71,18 @@ std::vector<int> ProcessesIn(const std::string& dir) {
 class WineRun : public ChildProcess {
  public:
   WineRun(const std::string& dir, const std::string& program, const std::vector<std::string>& args = {})
-      : ChildProcess(dir, Command(program, args), dir + "/wine.stderr") {}
+      : ChildProcess(dir, commandLine(program, args), dir + "/wine.stderr") {}
 
  private:
-  static std::vector<std::string> Command(const std::string& program, const std::vector<std::string>& args) {
-    std::vector<std::string> command{Wine(), program};
+  static std::vector<std::string> commandLine(const std::string& program, const std::vector<std::string>& args) {
+    std::vector<std::string> command{wineProgram(), program};
     command.insert(command.end(), args.begin(), args.end());
     return command;
   }
 };
 
 // Every output line of a program that reads `input` and ends, those matching `keep` only.
-std::vector<std::string> KeptLines(ChildProcess& p, const std::string& input, const std::regex& keep) {
+std::vector<std::string> keptLines(ChildProcess& p, const std::string& input, const std::regex& keep) {
   p.write(input);
   p.closeInput();
   std::vector<std::string> kept;
@@ -103,14 +106,14 @@ TEST(WineZelvik, PerftCountsAndBenchSignatureAsOnLinux) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tag);
-    const std::string dir = RunFolder(std::string("zelvik-") + c.tag);
+    const std::string dir = runFolder(std::string("zelvik-") + c.tag);
     std::vector<std::string> linuxArgs{std::string(LINUX_RUN_DIR) + "/Zelvik"};
     linuxArgs.insert(linuxArgs.end(), c.args.begin(), c.args.end());
     ChildProcess onLinux(dir, linuxArgs);
-    const auto expected = KeptLines(onLinux, c.input, std::regex(c.keep));
+    const auto expected = keptLines(onLinux, c.input, std::regex(c.keep));
     ASSERT_FALSE(expected.empty());
     WineRun onWine(dir, "Zelvik.exe", c.args);
-    EXPECT_EQ(KeptLines(onWine, c.input, std::regex(c.keep)), expected);
+    EXPECT_EQ(keptLines(onWine, c.input, std::regex(c.keep)), expected);
   }
 }
 
@@ -169,8 +172,8 @@ TEST(WineVornak, SessionsEndCleanWithTheirLogs) {
   };
   for (const Session& s : sessions) {
     SCOPED_TRACE(s.tag);
-    const std::string dir = RunFolder(s.tag);
-    fs::copy_file(WineBuild() + "/tests/windows/dying_engine.exe", dir + "/dying_engine.exe");
+    const std::string dir = runFolder(s.tag);
+    fs::copy_file(wineBuild() + "/tests/windows/dying_engine.exe", dir + "/dying_engine.exe");
     writeFile(dir + "/Vornak.eng", readFile(dir + "/Vornak.eng") + "Logfile=true\r\n" + s.options);
     WineRun run(dir, "Vornak.exe");
     for (const Step& step : s.steps) {
@@ -182,14 +185,14 @@ TEST(WineVornak, SessionsEndCleanWithTheirLogs) {
       ASSERT_TRUE(startsWith(lines.back(), step.awaited)) << lines.back();
       if (step.awaited == "bestmove") {
         const std::string move = lines.back().substr(9, lines.back().find(' ', 9) - 9);
-        EXPECT_TRUE(product::LegalAfter(s.fen, s.moves, move)) << lines.back();
+        EXPECT_TRUE(product::legalAfter(s.fen, s.moves, move)) << lines.back();
       }
     }
     int status = -1;
     ASSERT_TRUE(run.waitExit(15000, &status));
     EXPECT_EQ(status, s.exitStatus);
-    EXPECT_TRUE(waitFor([&] { return ProcessesIn(dir).empty(); }, 5000)) << "a process is left running";
-    const auto bodies = Bodies(readLines(dir + "/Vornak.log"));
+    EXPECT_TRUE(pollUntil([&] { return processesIn(dir).empty(); }, 5000ms, 20ms)) << "a process is left running";
+    const auto bodies = bodies(readLines(dir + "/Vornak.log"));
     ASSERT_FALSE(bodies.empty()) << "no Vornak.log";
     for (const std::string& line : s.logged) EXPECT_TRUE(contains(bodies, line)) << line;
     for (const std::string& line : bodies) EXPECT_FALSE(startsWith(line, "S- Could not")) << line;
@@ -201,7 +204,7 @@ TEST(WineVornak, SessionsEndCleanWithTheirLogs) {
 
 TEST(WineVornak, OptionListOfTheBundledEngine) {
   REQUIRE_WINE_BUILD();
-  const std::string dir = RunFolder("options");
+  const std::string dir = runFolder("options");
   WineRun run(dir, "Vornak.exe");
   run.send("uci");
   const std::vector<std::string> expected = {
@@ -223,13 +226,13 @@ TEST(WineVornak, OptionListOfTheBundledEngine) {
 
 TEST(WineGame, VornakWithZelvikAgainstItself) {
   REQUIRE_WINE_BUILD();
-  const product::PlayerSpec white{"white", RunFolder("white"), Wine(), "Vornak.exe", {}, true};
-  const product::PlayerSpec black{"black", RunFolder("black"), Wine(), "Vornak.exe", {}, true};
+  const product::PlayerSpec white{"white", runFolder("white"), wineProgram(), "Vornak.exe", {}, true};
+  const product::PlayerSpec black{"black", runFolder("black"), wineProgram(), "Vornak.exe", {}, true};
   product::GameOptions options;
   options.clock = {10000, 100, 0};
   options.clockSlackMs = 1000;  // Wine's pipes add a little to every move
   options.verbose = std::getenv("PRODUCT_VERBOSE") != nullptr;
-  const product::GameReport r = product::PlayGame(white, black, options);
+  const product::GameReport r = product::playGame(white, black, options);
   std::cout << r.result << " (" << r.reason << ") after " << r.plies << " plies, " << r.ponderHits
             << " ponder hits\n";
   std::string problems;
@@ -237,7 +240,7 @@ TEST(WineGame, VornakWithZelvikAgainstItself) {
   EXPECT_TRUE(r.clean()) << problems;
   EXPECT_NE(r.result, "*") << r.reason;
   for (const auto* p : {&white, &black})
-    EXPECT_TRUE(waitFor([&] { return ProcessesIn(p->dir).empty(); }, 5000)) << p->name << " left a process";
+    EXPECT_TRUE(pollUntil([&] { return processesIn(p->dir).empty(); }, 5000ms, 20ms)) << p->name << " left a process";
 }
 
 }  // namespace

@@ -16,13 +16,25 @@
 // --tc is SECONDS+INCREMENT (10+0.1) or MOVES/SECONDS (40/10: the clock gets
 // the base time again after every 40 moves of its player).
 //
-//   match [--games N] [--tc CONTROL] [--max-plies N] [--no-ponder] [--verbose]
-//         [--openings FILE] RUN_DIR [DEFINITION_FILE]
+// With --depth N every search goes to depth N instead, on both sides and with no
+// clock: "go depth N" to each Vornak, "sd N" to each xboard engine with --direct.
+// Nobody ponders, and Zelvik plays without its book, which chooses at random: no
+// clock, timing or chance of the tool's own is left to tell two runs apart, so two
+// builds can be compared move for move.
+//
+// Each game's opening, moves and result go to a log, and nothing timed does, so
+// the logs of two runs diff: --log FILE, else match-logs/DATE-TIME.log beside
+// this program.
+//
+//   match [--games N] [--tc CONTROL | --depth N] [--max-plies N] [--no-ponder] [--verbose]
+//         [--openings FILE] [--log FILE] RUN_DIR [DEFINITION_FILE]
 //   match --direct [--opponent PROGRAM] [other options as above] RUN_DIR
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -34,17 +46,20 @@ namespace {
 
 namespace fs = std::filesystem;
 
-int Usage() {
-  std::cerr << "usage: match [--games N] [--tc SECONDS+INCREMENT | --tc MOVES/SECONDS] [--max-plies N] "
-               "[--no-ponder] [--verbose] [--openings FILE] RUN_DIR [DEFINITION_FILE]\n"
+int usage() {
+  std::cerr << "usage: match [--games N] [--tc SECONDS+INCREMENT | --tc MOVES/SECONDS | --depth N] "
+               "[--max-plies N] [--no-ponder] [--verbose] [--openings FILE] [--log FILE] RUN_DIR "
+               "[DEFINITION_FILE]\n"
                "       match --direct [--opponent PROGRAM] [the options above] RUN_DIR\n"
                "  --direct: Zelvik against an xboard PROGRAM (default /usr/games/fairymax) over xboard,\n"
-               "            without Vornak; the base time must be whole seconds\n";
+               "            without Vornak; the base time must be whole seconds\n"
+               "  --depth:  every search to depth N, no clock, no pondering, no book for Zelvik\n"
+               "  --log:    each game's moves and result (default: match-logs/DATE-TIME.log beside match)\n";
   return 2;
 }
 
 // A program name without a folder is looked up in PATH, as a shell would.
-std::string FindProgram(const std::string& name) {
+std::string findProgram(const std::string& name) {
   if (name.find('/') != std::string::npos) return fs::absolute(name).string();
   const char* path = std::getenv("PATH");
   std::string folders = path ? path : "";
@@ -57,11 +72,13 @@ std::string FindProgram(const std::string& name) {
   return name;
 }
 
-product::PlayerSpec Player(const std::string& name, const std::string& runDir, const std::string& eng, bool ponder) {
+// Behind Vornak: its own copy of the run folder, so its logs are its own.
+product::PlayerSpec vornakPlayer(const std::string& name, const std::string& runDir, const std::string& eng,
+                                 bool ponder) {
   product::PlayerSpec p;
   p.name = name;
   p.dir = testing_support::makeTempDir("match");
-  product::CopyRunFolder(runDir, p.dir);
+  product::copyRunFolder(runDir, p.dir);
   p.program = p.dir + "/Vornak";
   p.argument = eng;
   p.options = {std::string("setoption name Ponder value ") + (ponder ? "true" : "false")};
@@ -70,19 +87,46 @@ product::PlayerSpec Player(const std::string& name, const std::string& runDir, c
 }
 
 // Over xboard: Zelvik from its own copy of the run folder, the opponent in an empty folder.
-product::PlayerSpec DirectPlayer(const std::string& name, const std::string& runDir, const std::string& program,
+product::PlayerSpec directPlayer(const std::string& name, const std::string& runDir, const std::string& program,
                                  bool ponder) {
   product::PlayerSpec p;
   p.name = name;
   p.dir = testing_support::makeTempDir("match");
   if (program.empty()) {
-    product::CopyRunFolder(runDir, p.dir);
+    product::copyRunFolder(runDir, p.dir);
     p.program = p.dir + "/Zelvik";
   } else {
     p.program = program;
   }
   p.ponder = ponder;
   return p;
+}
+
+// Zelvik's book picks among its moves at random: at a fixed depth it is left out of the
+// folder, so the engine searches from the first move.
+void leaveOutBook(const std::string& dir) {
+  fs::remove(dir + "/book.txt");
+  fs::remove(dir + "/tbook.txt");
+}
+
+// match-logs/DATE-TIME.log beside this program (in the build folder), never beside the run
+// folder's programs, which may be another build's.
+std::string defaultLogPath() {
+  std::error_code error;
+  fs::path folder = fs::read_symlink("/proc/self/exe", error).parent_path();
+  if (error || folder.empty()) folder = fs::current_path();
+  folder /= "match-logs";
+  fs::create_directories(folder, error);
+  const std::time_t now = std::time(nullptr);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&now));
+  std::string path = (folder / stamp).string() + ".log";
+  for (int n = 2; fs::exists(path); ++n) path = (folder / stamp).string() + "-" + std::to_string(n) + ".log";
+  return path;
+}
+
+std::string openingText(const product::Opening& o) {
+  return (o.fen.empty() ? std::string("startpos") : o.fen) + (o.moves.empty() ? "" : " moves " + o.moves);
 }
 
 struct Spent {
@@ -113,31 +157,39 @@ int main(int argc, char** argv) {
   int games = 10;
   bool ponder = true, direct = false;
   product::GameOptions options;
-  std::string runDir, eng, openingsFile, opponentProgram;
+  std::string runDir, eng, openingsFile, opponentProgram, logPath, clockText = "10+0.1";
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     const bool hasValue = i + 1 < argc;
     if (a == "--games" && hasValue) games = std::atoi(argv[++i]);
     else if (a == "--tc" && hasValue) {
-      if (!product::ParseTimeControl(argv[++i], options.clock)) return Usage();
-    } else if (a == "--direct") direct = true;
+      clockText = argv[++i];
+      if (!product::parseTimeControl(clockText, options.clock)) return usage();
+    } else if (a == "--depth" && hasValue) {
+      options.depth = std::atoi(argv[++i]);
+      if (options.depth < 1 || options.depth > 99) return usage();
+    } else if (a == "--log" && hasValue) logPath = argv[++i];
+    else if (a == "--direct") direct = true;
     else if (a == "--opponent" && hasValue) opponentProgram = argv[++i];
     else if (a == "--max-plies" && hasValue) options.maxPlies = std::atoi(argv[++i]);
     else if (a == "--no-ponder") ponder = false;
     else if (a == "--verbose") options.verbose = true;
     else if (a == "--openings" && hasValue) openingsFile = argv[++i];
-    else if (!a.empty() && a[0] == '-') return Usage();
+    else if (!a.empty() && a[0] == '-') return usage();
     else if (runDir.empty()) runDir = a;
     else if (eng.empty()) eng = a;
-    else return Usage();
+    else return usage();
   }
-  if (runDir.empty() || games < 1 || options.maxPlies < 1) return Usage();
-  if (direct ? !eng.empty() || product::XboardLevel(options.clock).empty() : !opponentProgram.empty())
-    return Usage();
+  if (runDir.empty() || games < 1 || options.maxPlies < 1) return usage();
+  const bool atDepth = options.depth > 0;
+  if (direct ? !eng.empty() || (!atDepth && product::xboardLevel(options.clock).empty()) : !opponentProgram.empty())
+    return usage();
+  // A ponder search runs on the other side's time, which no fixed depth bounds.
+  if (atDepth) ponder = false;
   runDir = fs::absolute(runDir).string();
   std::string opponent;
   if (direct) {
-    opponentProgram = FindProgram(opponentProgram.empty() ? "/usr/games/fairymax" : opponentProgram);
+    opponentProgram = findProgram(opponentProgram.empty() ? "/usr/games/fairymax" : opponentProgram);
     if (!fs::exists(runDir + "/Zelvik") || !fs::exists(opponentProgram)) {
       std::cerr << "match: no " << runDir << "/Zelvik or no " << opponentProgram << "\n";
       return 2;
@@ -156,28 +208,42 @@ int main(int argc, char** argv) {
   std::vector<product::Opening> openings;
   if (!openingsFile.empty()) {
     std::vector<std::string> errors;
-    if (!product::ReadOpenings(openingsFile, openings, errors) || openings.empty()) {
+    if (!product::readOpenings(openingsFile, openings, errors) || openings.empty()) {
       for (const std::string& e : errors) std::cerr << "match: " << e << "\n";
       if (errors.empty()) std::cerr << "match: no openings in " << openingsFile << "\n";
       return 2;
     }
     for (std::size_t i = 0; i < openings.size(); ++i)
-      std::printf("opening %zu: %s%s%s\n", i + 1, openings[i].fen.empty() ? "startpos" : openings[i].fen.c_str(),
-                  openings[i].moves.empty() ? "" : " moves ", openings[i].moves.c_str());
+      std::printf("opening %zu: %s\n", i + 1, openingText(openings[i]).c_str());
   }
+  if (logPath.empty()) logPath = defaultLogPath();
+  std::ofstream log(logPath);
+  if (!log) {
+    std::cerr << "match: cannot write " << logPath << "\n";
+    return 2;
+  }
+  std::printf("moves logged in %s\n", logPath.c_str());
+  // No folder, time or date: two runs' logs differ only where the games do.
+  log << "Zelvik against " << opponent << (direct ? " over xboard" : " through Vornak") << ", "
+      << (atDepth ? "depth " + std::to_string(options.depth) : "time control " + clockText) << ", " << games
+      << " games\n";
 
   int wins = 0, draws = 0, losses = 0, failedGames = 0;
   product::GameReport total;
   Spent zelvikSpent, otherSpent;
-  const auto play = direct ? product::PlayXboardGame : product::PlayGame;
+  const auto play = direct ? product::playXboardGame : product::playGame;
   for (int g = 1; g <= games; ++g) {
     const bool zelvikWhite = g % 2 == 1;
     const std::size_t index = openings.empty() ? 0 : (g - 1) / 2 % openings.size();
     const product::Opening opening = openings.empty() ? product::Opening{} : openings[index];
     product::PlayerSpec zelvik =
-        direct ? DirectPlayer("Zelvik", runDir, "", ponder) : Player("Zelvik", runDir, "", ponder);
+        direct ? directPlayer("Zelvik", runDir, "", ponder) : vornakPlayer("Zelvik", runDir, "", ponder);
     product::PlayerSpec other =
-        direct ? DirectPlayer(opponent, runDir, opponentProgram, ponder) : Player(opponent, runDir, eng, ponder);
+        direct ? directPlayer(opponent, runDir, opponentProgram, ponder) : vornakPlayer(opponent, runDir, eng, ponder);
+    if (atDepth) {
+      leaveOutBook(zelvik.dir);
+      leaveOutBook(other.dir);
+    }
     const product::GameReport r =
         zelvikWhite ? play(zelvik, other, options, opening) : play(other, zelvik, options, opening);
     zelvikSpent.add(r, zelvikWhite ? 0 : 1);
@@ -200,6 +266,10 @@ int main(int argc, char** argv) {
     std::printf("\n");
     for (const std::string& p : r.problems) std::printf("  problem: %s\n", p.c_str());
     std::fflush(stdout);
+    log << "\ngame " << g << ": " << (zelvikWhite ? "Zelvik" : opponent) << " - " << (zelvikWhite ? opponent : "Zelvik")
+        << "\nopening " << openingText(opening) << "\nmoves " << r.moves << "\nresult " << r.result << " ("
+        << r.reason << "), " << r.plies << " plies\n"
+        << std::flush;
     fs::remove_all(zelvik.dir);
     fs::remove_all(other.dir);
   }
@@ -210,5 +280,6 @@ int main(int argc, char** argv) {
               total.illegalMoves, total.illegalPonders, total.forfeits, total.hangs, total.crashes,
               total.leftRunning, total.badExits);
   std::printf("mean time per move: %s, %s\n", zelvikSpent.text("Zelvik").c_str(), otherSpent.text(opponent).c_str());
+  std::printf("moves logged in %s\n", logPath.c_str());
   return failedGames == 0 ? 0 : 1;
 }

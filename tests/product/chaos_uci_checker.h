@@ -131,6 +131,6 @@ class UciChecker {
 
 // The board after a "position" line (also the generator's); false when it
 // does not read or a move is illegal.
-bool BoardFromPosition(const std::string& line, adapter::Board& board);
+bool boardFromPosition(const std::string& line, adapter::Board& board);
 
 }  // namespace product

@@ -1,10 +1,10 @@
-#include "chaos_checker.h"
+#include "chaos_uci_checker.h"
 
 #include <algorithm>
 #include <set>
 #include <sstream>
 
-#include "referee.h"
+#include "game_rules.h"
 
 namespace product {
 
@@ -82,7 +82,7 @@ int firstIllegal(const adapter::Board& start, const std::vector<std::string>& mo
   adapter::Board b = start;
   for (std::size_t i = 0; i < moves.size(); ++i) {
     adapter::MoveRecord m;
-    if (!FindLegalMove(b, moves[i], m)) return static_cast<int>(i);
+    if (!findLegalMove(b, moves[i], m)) return static_cast<int>(i);
     b.playMove(m, false);
   }
   return -1;
@@ -90,7 +90,7 @@ int firstIllegal(const adapter::Board& start, const std::vector<std::string>& mo
 
 }  // namespace
 
-bool BoardFromPosition(const std::string& line, adapter::Board& board) {
+bool boardFromPosition(const std::string& line, adapter::Board& board) {
   const std::vector<std::string> w = wordsOf(line);
   if (w.size() < 2 || w[0] != "position") return false;
   std::size_t i = 2;
@@ -109,7 +109,7 @@ bool BoardFromPosition(const std::string& line, adapter::Board& board) {
     if (w[i] != "moves") return false;
     for (++i; i < w.size(); ++i) {
       adapter::MoveRecord m;
-      if (!FindLegalMove(b, w[i], m)) return false;
+      if (!findLegalMove(b, w[i], m)) return false;
       b.playMove(m, false);
     }
   }
@@ -186,10 +186,10 @@ void UciChecker::onSent(const std::string& command, long long nowMs) {
 
 void UciChecker::onPosition(const std::string& line) {
   positionLine_ = line;
-  positionValid_ = BoardFromPosition(line, board_);
+  positionValid_ = boardFromPosition(line, board_);
   // Moves from a start no game can reach do not make it one.
   adapter::Board start;
-  startPlayable_ = BoardFromPosition(line.substr(0, line.find(" moves")), start) && adapter::playable(start);
+  startPlayable_ = boardFromPosition(line.substr(0, line.find(" moves")), start) && adapter::playable(start);
 }
 
 void UciChecker::onGo(const std::string& line, long long nowMs) {
@@ -217,7 +217,7 @@ void UciChecker::onGo(const std::string& line, long long nowMs) {
     else if (key == "searchmoves") {
       for (++i; i < w.size() && looksLikeMove(w[i]); ++i) {
         adapter::MoveRecord m;
-        if (positionValid_ && FindLegalMove(board_, w[i], m)) s.searchMoves.push_back(m);
+        if (positionValid_ && findLegalMove(board_, w[i], m)) s.searchMoves.push_back(m);
       }
       --i;
       continue;
@@ -418,7 +418,7 @@ void UciChecker::onBestmove(const std::string& line, long long nowMs) {
     return;
   }
   adapter::MoveRecord m;
-  if (!FindLegalMove(s.board, move, m)) {
+  if (!findLegalMove(s.board, move, m)) {
     violation("illegal-bestmove", "\"" + line + "\"" + where);
     return;
   }
