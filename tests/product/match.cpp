@@ -20,7 +20,9 @@
 // clock: "go depth N" to each Vornak, "sd N" to each xboard engine with --direct.
 // Nobody ponders, and Zelvik plays without its book, which chooses at random: no
 // clock, timing or chance of the tool's own is left to tell two runs apart, so two
-// builds can be compared move for move.
+// builds can be compared move for move. Compare with --direct: Zelvik's search
+// depends on how its input lines arrive together, which the referee keeps the
+// same from run to run (each turn's lines in one write) and Vornak cannot.
 //
 // Each game's opening, moves and result go to a log, and nothing timed does, so
 // the logs of two runs diff: --log FILE, else match-logs/DATE-TIME.log beside

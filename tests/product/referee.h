@@ -74,7 +74,7 @@ GameReport playGame(const PlayerSpec& white, const PlayerSpec& black, const Game
 // The same game between two xboard engines, driven as xboard drives them:
 // features, "new", "easy" or "hard", "level", "post", then "time" and "otim"
 // before each move, "go" for the engine that moves first; at a fixed depth "sd N"
-// after a day-long "level". An opening goes in
+// after a day-long "level", and the lines up to each answer in one write. An opening goes in
 // force mode, by "setboard" where the engine offers it, else by "edit" (which
 // cannot say the castling rights or the en-passant square).
 GameReport playXboardGame(const PlayerSpec& white, const PlayerSpec& black, const GameOptions& options,

@@ -28,8 +28,22 @@ struct XboardPlayer {
   bool usermove = false;
   bool ping = false;
   bool needsGo = false;  // left in force mode by the opening: its first move comes on "go"
+  bool batched = false;  // lines held until the referee waits for an answer, then written at once
+  std::string held;
   std::vector<int> children;
 };
+
+// At a fixed depth the lines up to each wait reach the engine in one write, so it reads them
+// at once however loaded the machine is: Zelvik's search depends on how its input arrives.
+void say(XboardPlayer& p, const std::string& line) {
+  if (p.batched) p.held += line + "\n";
+  else p.process->send(line);
+}
+
+void sendHeld(XboardPlayer& p) {
+  if (!p.held.empty()) p.process->write(p.held);
+  p.held.clear();
+}
 
 // The value of a "feature" line's key, "" when it is not there; values may be quoted.
 std::string featureValue(const std::string& line, const std::string& key) {
@@ -92,12 +106,14 @@ bool startXboard(XboardPlayer& p, const PlayerSpec& setup, const GameOptions& op
   p.setup = &setup;
   p.clockMs = tc.baseMs;
   p.process = std::make_unique<ChildProcess>(setup.dir, commandOf(setup));
+  p.batched = options.depth > 0;
   if (!p.process->started()) {
     problem(r, setup.name + " does not start");
     return false;
   }
-  p.process->send("xboard");
-  p.process->send("protover 2");
+  say(p, "xboard");
+  say(p, "protover 2");
+  sendHeld(p);
   // done=0 asks for all the time it needs to start; done=1 ends the features.
   const auto start = Clock::now();
   int waitMs = FEATURE_MS;
@@ -123,11 +139,11 @@ bool startXboard(XboardPlayer& p, const PlayerSpec& setup, const GameOptions& op
     return false;
   }
   p.children = testing_support::childrenOf(p.process->pid());
-  p.process->send("new");
-  p.process->send(setup.ponder ? "hard" : "easy");
-  p.process->send(xboardLevel(tc));
-  if (options.depth > 0) p.process->send("sd " + std::to_string(options.depth));
-  p.process->send("post");
+  say(p, "new");
+  say(p, setup.ponder ? "hard" : "easy");
+  say(p, xboardLevel(tc));
+  if (options.depth > 0) say(p, "sd " + std::to_string(options.depth));
+  say(p, "post");
   return true;
 }
 
@@ -135,37 +151,38 @@ std::string moveLine(const XboardPlayer& p, const std::string& move) { return (p
 
 // Puts the opening's position and moves on the engine's board, in force mode.
 void sendOpening(XboardPlayer& p, const std::string& fen, const std::string& moves) {
-  p.process->send("force");
+  say(p, "force");
   if (!fen.empty() && p.setboard) {
-    p.process->send("setboard " + fen);
+    say(p, "setboard " + fen);
   } else if (!fen.empty()) {
     adapter::Board b;
     b.setFromFen(fen);
     // Edit mode keeps the side to move; one move of White's hands it to Black.
-    if (b.sideToMove == adapter::BLACK) p.process->send(moveLine(p, "a2a3"));
-    p.process->send("edit");
-    p.process->send("#");
+    if (b.sideToMove == adapter::BLACK) say(p, moveLine(p, "a2a3"));
+    say(p, "edit");
+    say(p, "#");
     for (const int colour : {adapter::WHITE, adapter::BLACK}) {
-      if (colour == adapter::BLACK) p.process->send("c");
+      if (colour == adapter::BLACK) say(p, "c");
       for (int sq = 0; sq < 128; ++sq) {
         const int piece = adapter::onBoard(sq) ? b.squares[sq] : adapter::EMPTY;
         if (piece == adapter::EMPTY || (piece > adapter::BLACK_OFFSET) != (colour == adapter::BLACK)) continue;
         const char square[3] = {static_cast<char>('a' + adapter::fileOf(sq)),
                                 static_cast<char>('1' + adapter::rankOf(sq)), '\0'};
-        p.process->send(std::string(1, " PNBRQK"[(piece - 1) % adapter::BLACK_OFFSET + 1]) + square);
+        say(p, std::string(1, " PNBRQK"[(piece - 1) % adapter::BLACK_OFFSET + 1]) + square);
       }
     }
-    p.process->send(".");
+    say(p, ".");
   }
   std::istringstream words(moves);
-  for (std::string m; words >> m;) p.process->send(moveLine(p, m));
+  for (std::string m; words >> m;) say(p, moveLine(p, m));
   p.needsGo = true;
 }
 
 // Waits for the engine to take in all that was sent, so its start-up is not on its clock.
 bool synchronise(XboardPlayer& p, GameReport& r) {
   if (!p.ping) return true;
-  p.process->send("ping 1");
+  say(p, "ping 1");
+  sendHeld(p);
   const auto start = Clock::now();
   std::string line;
   while (p.process->readLine(line, std::max(0, START_MS - msSince(start)))) {
@@ -186,6 +203,7 @@ struct Reply {
 };
 
 Reply readReply(XboardPlayer& p, int timeoutMs, GameReport& r) {
+  sendHeld(p);
   const auto start = Clock::now();
   std::string line;
   Reply reply;
@@ -221,7 +239,8 @@ std::string drain(XboardPlayer& p, GameReport& r) {
 void endXboard(XboardPlayer& p, GameReport& r) {
   if (!p.process || !p.process->started()) return;
   const std::string& name = p.setup->name;
-  if (r.result != "*") p.process->send("result " + r.result + " {" + r.reason + "}");
+  if (r.result != "*") say(p, "result " + r.result + " {" + r.reason + "}");
+  sendHeld(p);
   quitAndCheck(*p.process, name, p.children, r);
 }
 
@@ -256,7 +275,7 @@ GameReport playXboardGame(const PlayerSpec& white, const PlayerSpec& black, cons
   // After "new" an engine plays Black: from the start position only White's
   // needs "force" and "go".
   if (fromStart) {
-    players[0].process->send("force");
+    say(players[0], "force");
     players[0].needsGo = true;
   }
   std::string unsent;  // the last move, which the engine to move has not had yet
@@ -281,11 +300,11 @@ GameReport playXboardGame(const PlayerSpec& white, const PlayerSpec& black, cons
       break;
     }
     // The clocks go in front of the move that starts the search.
-    mover.process->send("time " + std::to_string(std::max(0, mover.clockMs) / 10));
-    mover.process->send("otim " + std::to_string(std::max(0, other.clockMs) / 10));
-    if (!unsent.empty()) mover.process->send(moveLine(mover, unsent));
+    say(mover, "time " + std::to_string(std::max(0, mover.clockMs) / 10));
+    say(mover, "otim " + std::to_string(std::max(0, other.clockMs) / 10));
+    if (!unsent.empty()) say(mover, moveLine(mover, unsent));
     unsent.clear();
-    if (mover.needsGo) mover.process->send("go");
+    if (mover.needsGo) say(mover, "go");
     mover.needsGo = false;
     const auto start = Clock::now();
 
@@ -310,7 +329,7 @@ GameReport playXboardGame(const PlayerSpec& white, const PlayerSpec& black, cons
     if (!goesOn) break;
   }
   // As xboard does: the opponent sees the last move, then both hear the result.
-  if (!unsent.empty()) players[board.sideToMove].process->send(moveLine(players[board.sideToMove], unsent));
+  if (!unsent.empty()) say(players[board.sideToMove], moveLine(players[board.sideToMove], unsent));
   for (XboardPlayer& p : players) endXboard(p, r);
   if (options.verbose)
     std::cout << white.name << " - " << black.name << ": " << r.result << " (" << r.reason << "), " << r.plies
