@@ -40,6 +40,8 @@ SOAK_GAMES      ?= 200
 SOAK_TC         ?= 10+0.1
 SOAK_OPPONENT   ?= fairymax
 GAMES           ?= 10
+GAMES_DEPTH     ?= 6
+GAMES_LOG       ?= $(BUILD)/games-at-depth.log
 BENCH_RUNS      ?= 9
 BASE            ?=
 WINE            ?= wine
@@ -47,13 +49,13 @@ export FUZZ_DIR FUZZ_SECONDS FUZZ_FORK FUZZ_ONLY FUZZ_KEEP_BYTES WINE
 
 MATCH := $(BUILD)/tests/product/match
 
-.PHONY: all help deps build run test naming sanitize tsan fuzz-build fuzz fuzz-keep chaos soak games bench transcripts \
+.PHONY: all help deps build run test naming sanitize tsan fuzz-build fuzz fuzz-keep chaos soak games games-at-depth bench transcripts \
         install package windows-deps windows windows-test windows-zip clean
 
 all: build
 
 help: ## this list
-	@grep -E '^[a-z-]+:.*## ' $(firstword $(MAKEFILE_LIST)) | sed -E 's/:[^#]*## /\t/' | expand -t 14
+	@grep -E '^[a-z-]+:.*## ' $(firstword $(MAKEFILE_LIST)) | sed -E 's/:[^#]*## /\t/' | expand -t 16
 
 deps: ## install the Debian packages the tests need, when missing
 	@$(call install_missing,$(TEST_PACKAGES))
@@ -98,6 +100,9 @@ games: deps build ## GAMES games against fairymax at fractional increments, and 
 	$(MATCH) --games $(GAMES) --tc 10+0.6 $(BUILD)/run
 	$(MATCH) --games $(GAMES) --tc 5+0.5 $(BUILD)/run
 	$(MATCH) --games $(GAMES) --tc 5+0.5 --openings tests/product/openings/fen_black.txt $(BUILD)/run
+
+games-at-depth: deps build ## GAMES games at depth GAMES_DEPTH, Zelvik against fairymax, moves to GAMES_LOG (diff two builds' logs)
+	$(MATCH) --direct --games $(GAMES) --depth $(GAMES_DEPTH) --openings tests/product/openings/moves.txt --log $(GAMES_LOG) $(BUILD)/run
 
 bench: build ## perft, evaluation and search speed, and the adapter's overhead (BENCH_RUNS runs)
 	bench/run.sh $(BUILD) $(BENCH_RUNS) $(JOBS)
