@@ -70,7 +70,7 @@ run: ## build only the two programs and start Vornak with Zelvik, speaking UCI h
 test: deps build ## build and pass every test
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-naming: build ## the one naming rule (.clang-tidy) over every source the builds compile (fuzz targets too, once built)
+naming: build ## the naming rule (.clang-tidy) over every compiled source, fuzz targets too
 	@$(call install_missing,$(NAMING_PACKAGES))
 	tests/naming.sh $(BUILD) $(JOBS) $(FUZZ_DIR)
 
@@ -101,13 +101,13 @@ games: deps build ## GAMES games against fairymax at fractional increments, and 
 	$(MATCH) --games $(GAMES) --tc 5+0.5 $(BUILD)/run
 	$(MATCH) --games $(GAMES) --tc 5+0.5 --openings tests/product/openings/fen_black.txt $(BUILD)/run
 
-games-at-depth: deps build ## GAMES games at depth GAMES_DEPTH, Zelvik against fairymax, moves to GAMES_LOG (diff two builds' logs)
+games-at-depth: deps build ## GAMES games at GAMES_DEPTH, Zelvik direct; moves to GAMES_LOG, to diff builds
 	$(MATCH) --direct --games $(GAMES) --depth $(GAMES_DEPTH) --openings tests/product/openings/moves.txt --log $(GAMES_LOG) $(BUILD)/run
 
 bench: build ## perft, evaluation and search speed, and the adapter's overhead (BENCH_RUNS runs)
 	bench/run.sh $(BUILD) $(BENCH_RUNS) $(JOBS)
 
-transcripts: build ## the same UCI sessions through the programs in BASE (a run folder) and build/run, compared
+transcripts: build ## the same UCI sessions through BASE (a run folder) and build/run, compared
 	bench/transcripts.py $(BASE) $(BUILD)/run
 
 install: build ## both programs into PREFIX/bin, their files into PREFIX/share (DESTDIR honoured)
