@@ -192,7 +192,7 @@ TEST(WineVornak, SessionsEndCleanWithTheirLogs) {
     ASSERT_TRUE(run.waitExit(15000, &status));
     EXPECT_EQ(status, s.exitStatus);
     EXPECT_TRUE(pollUntil([&] { return processesIn(dir).empty(); }, 5000ms, 20ms)) << "a process is left running";
-    const auto bodies = bodies(readLines(dir + "/Vornak.log"));
+    const auto bodies = logBodies(readLines(dir + "/Vornak.log"));
     ASSERT_FALSE(bodies.empty()) << "no Vornak.log";
     for (const std::string& line : s.logged) EXPECT_TRUE(contains(bodies, line)) << line;
     for (const std::string& line : bodies) EXPECT_FALSE(startsWith(line, "S- Could not")) << line;
