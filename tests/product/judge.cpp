@@ -48,6 +48,20 @@ int searchLimitMs(int clockMs, const GameOptions& options) {
 
 void problem(GameReport& r, const std::string& text) { r.problems.push_back(text); }
 
+bool adjudicatedByLength(GameReport& r, const GameOptions& options) {
+  if (r.plies < options.maxPlies) return false;
+  r.result = "1/2-1/2";
+  r.reason = "adjudicated after " + std::to_string(r.plies) + " plies";
+  return true;
+}
+
+void lostForNoAnswer(GameReport& r, int side, const std::string& name, bool closed) {
+  closed ? ++r.crashes : ++r.hangs;
+  problem(r, name + (closed ? " crashes" : " hangs") + " after: " + r.moves);
+  r.result = side == 0 ? "0-1" : "1-0";
+  r.reason = name + (closed ? " crashed" : " hung");
+}
+
 bool startFromOpening(const Opening& opening, adapter::Board& board, PositionCounts& seen, std::string& fen,
                       GameReport& r) {
   std::string error;

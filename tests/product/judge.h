@@ -35,6 +35,12 @@ int searchLimitMs(int clockMs, const GameOptions& options);
 // One failure, for the report.
 void problem(GameReport& r, const std::string& text);
 
+// A drawn game once it reaches the options' ply limit: true when it is over.
+bool adjudicatedByLength(GameReport& r, const GameOptions& options);
+
+// The mover gave no answer in time: it crashed (its output closed) or hung, and loses.
+void lostForNoAnswer(GameReport& r, int side, const std::string& name, bool closed);
+
 // The board at the opening's end, its moves in the report; false, with the reason
 // recorded, when the opening does not read.
 bool startFromOpening(const Opening& opening, adapter::Board& board, PositionCounts& seen, std::string& fen,

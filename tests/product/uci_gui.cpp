@@ -149,11 +149,7 @@ GameReport playGame(const PlayerSpec& white, const PlayerSpec& black, const Game
   std::string lastMove;
 
   for (;;) {
-    if (r.plies >= options.maxPlies) {
-      r.result = "1/2-1/2";
-      r.reason = "adjudicated after " + std::to_string(r.plies) + " plies";
-      break;
-    }
+    if (adjudicatedByLength(r, options)) break;
     const int side = board.sideToMove;
     Player& mover = players[side];
     const std::string& name = mover.setup->name;
@@ -185,10 +181,7 @@ GameReport playGame(const PlayerSpec& white, const PlayerSpec& black, const Game
     const Best best = readBest(mover, searchLimitMs(mover.clockMs, options), r);
     const int used = msSince(start);
     if (!best.ok) {
-      best.closed ? ++r.crashes : ++r.hangs;
-      problem(r, name + (best.closed ? " crashes" : " hangs") + " after: " + r.moves);
-      r.result = side == 0 ? "0-1" : "1-0";
-      r.reason = name + (best.closed ? " crashed" : " hung");
+      lostForNoAnswer(r, side, name, best.closed);
       break;
     }
     if (!chargeClock(r, side, name, mover.clockMs, used, options)) break;

@@ -281,11 +281,7 @@ GameReport playXboardGame(const PlayerSpec& white, const PlayerSpec& black, cons
   std::string unsent;  // the last move, which the engine to move has not had yet
 
   for (;;) {
-    if (r.plies >= options.maxPlies) {
-      r.result = "1/2-1/2";
-      r.reason = "adjudicated after " + std::to_string(r.plies) + " plies";
-      break;
-    }
+    if (adjudicatedByLength(r, options)) break;
     const int side = board.sideToMove;
     XboardPlayer& mover = players[side];
     XboardPlayer& other = players[1 - side];
@@ -311,10 +307,7 @@ GameReport playXboardGame(const PlayerSpec& white, const PlayerSpec& black, cons
     const Reply reply = readReply(mover, searchLimitMs(mover.clockMs, options), r);
     const int used = msSince(start);
     if (!reply.ok) {
-      reply.closed ? ++r.crashes : ++r.hangs;
-      problem(r, name + (reply.closed ? " crashes" : " hangs") + " after: " + r.moves);
-      r.result = side == 0 ? "0-1" : "1-0";
-      r.reason = name + (reply.closed ? " crashed" : " hung");
+      lostForNoAnswer(r, side, name, reply.closed);
       break;
     }
     if (!chargeClock(r, side, name, mover.clockMs, used, options)) break;
