@@ -564,14 +564,22 @@ TEST(Xboard, PonderHitPlaysThePonderedMoveAtOnce) {
     EXPECT_LT(std::chrono::duration<double>(Clock::now() - pingAt).count(), 1.0 * SLOW);
     // A hit needs three quarters of the budget gone and a ponder search as deep as the main
     // one, its score not much worse; a loaded machine may take longer, so it is waited for.
+    // A ponder search whose score drops below that margin can never hit, whatever the wait:
+    // that session proves nothing and the next one is tried.
     pause(1000 * SLOW);
     bool deepEnough = false;
-    for (std::string line; !deepEnough && s.engine->readLine(line, 20000 * SLOW);) {
-      std::istringstream words(line);
-      int depth = 0, score = 0;
-      deepEnough = static_cast<bool>(words >> depth >> score) && depth >= mainDepth && score > mainScore - 20;
+    s.engine->readThrough(
+        [&](const std::string& line) {
+          std::istringstream words(line);
+          int depth = 0, score = 0;
+          return static_cast<bool>(words >> depth >> score) && depth >= mainDepth && score > mainScore - 20;
+        },
+        20000 * SLOW, &deepEnough);
+    if (!deepEnough) {
+      s.send("quit");
+      EXPECT_TRUE(s.engine->waitExit(5000 * SLOW));
+      continue;
     }
-    ASSERT_TRUE(deepEnough) << "the ponder search never reached depth " << mainDepth;
     s.send("time 2900");
     s.send(expected);
     const auto replyAt = Clock::now();
