@@ -17,6 +17,7 @@
 #include "adapter/runtime/priority.h"
 #include "adapter/runtime/text.h"
 #include "adapter/runtime/version.h"
+#include "adapter/probe/probe.h"
 #include "adapter/translate/search_request.h"
 #include "adapter/uci/definition_file.h"
 #include "adapter/uci/dispatcher.h"
@@ -43,6 +44,7 @@ bool answerInformationOption(int argc, char** argv) {
     const std::string installed = folders.empty() ? "../share/vornak/ beside the program" : folders.front();
     std::printf(
         "Usage: Vornak [DEFINITION-FILE]\n"
+        "       Vornak --probe PROGRAM [ARGUMENTS...] > FILE.eng\n"
         "       Vornak --help | --version\n"
         "\n"
         "%s lets a UCI chess GUI use an xboard (protocol 2) chess engine. The GUI starts\n"
@@ -52,6 +54,11 @@ bool answerInformationOption(int argc, char** argv) {
         "DEFINITION-FILE  the engine-definition file, Vornak.eng by default (it starts Zelvik);\n"
         "                 a path with blanks may come as several arguments. Files for other\n"
         "                 engines are in engines/, e.g. engines/fairymax.eng.\n"
+        "--probe          starts the xboard engine PROGRAM with its ARGUMENTS, drives it for\n"
+        "                 some seconds and writes a definition file for it to standard output,\n"
+        "                 with its own options as [EXTRAS] and a comment on every decision.\n"
+        "                 Exit status 1, with a message, when the engine does not start,\n"
+        "                 ends, or says nothing.\n"
         "\n"
         "Reads the definition file and the help page Vornak.html from the working folder\n"
         "when there, else from\n"
@@ -136,6 +143,10 @@ int runAdapter(int argc, char** argv) {
 }  // namespace adapter
 
 int main(int argc, char** argv) {
+  if (argc >= 2 && std::string(argv[1]) == "--probe") {
+    adapter::ignoreBrokenPipeSignal();
+    return adapter::runProbe(std::vector<std::string>(argv + 2, argv + argc));
+  }
   if (adapter::answerInformationOption(argc, argv)) return 0;
   const int status = adapter::runAdapter(argc, argv);
   // A thread we had to give up on may still run; end without pulling the

@@ -59,4 +59,8 @@ bool processAlive(int pid);
 // Kernel id of the main thread of a process we started, for its priority.
 int mainThreadOf(int pid);
 
+// Processor time (user and system, ms) used so far by a process we started and by what it
+// started in turn (an engine behind a wrapper); -1 when it cannot be read.
+long long processTreeCpuMs(int pid);
+
 }  // namespace adapter

@@ -29,13 +29,18 @@ bool endsWithExe(std::string_view p) {
 
 // Parent of a process from /proc/PID/stat ("pid (name) state ppid ..."; the
 // name may hold blanks and parentheses); 0 when it cannot be read.
-int parentOf(int pid) {
+// The fields of /proc/PID/stat after the name, from the state on; empty when it cannot be read.
+std::vector<std::string> statFields(int pid) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
   std::string stat;
   std::getline(in, stat);
   const size_t close = stat.rfind(')');
-  if (close == std::string::npos) return 0;
-  const std::vector<std::string> fields = splitWords(stat.substr(close + 1));
+  if (close == std::string::npos) return {};
+  return splitWords(stat.substr(close + 1));
+}
+
+int parentOf(int pid) {
+  const std::vector<std::string> fields = statFields(pid);
   return fields.size() >= 2 ? std::atoi(fields[1].c_str()) : 0;
 }
 
@@ -203,5 +208,24 @@ std::string findOnPath(const std::string& name) {
 bool processAlive(int pid) { return pid > 0 && kill(pid, 0) == 0; }
 
 int mainThreadOf(int pid) { return pid; }
+
+long long processTreeCpuMs(int pid) {
+  if (pid <= 0) return -1;
+  constexpr size_t userTime = 11;  // utime and stime, in clock ticks, counted from the state
+  constexpr size_t systemTime = 12;
+  const long ticksPerSecond = sysconf(_SC_CLK_TCK);
+  if (ticksPerSecond <= 0) return -1;
+  std::vector<int> tree = descendantsOf(pid);
+  tree.push_back(pid);
+  long long ticks = 0;
+  bool read = false;
+  for (const int p : tree) {
+    const std::vector<std::string> fields = statFields(p);
+    if (fields.size() <= systemTime) continue;
+    ticks += std::atoll(fields[userTime].c_str()) + std::atoll(fields[systemTime].c_str());
+    read = true;
+  }
+  return read ? ticks * 1000 / ticksPerSecond : -1;
+}
 
 }  // namespace adapter

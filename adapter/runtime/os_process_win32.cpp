@@ -188,4 +188,15 @@ int mainThreadOf(int pid) {
   return FindStarted(pid, &s) ? static_cast<int>(s.threadId) : 0;
 }
 
+long long processTreeCpuMs(int pid) {
+  Started s{};
+  if (!FindStarted(pid, &s)) return -1;
+  FILETIME created, ended, kernel, user;
+  if (!GetProcessTimes(s.process, &created, &ended, &kernel, &user)) return -1;
+  const auto ticks = [](const FILETIME& t) {
+    return (static_cast<long long>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
+  };
+  return (ticks(kernel) + ticks(user)) / 10000;  // 100 ns units
+}
+
 }  // namespace adapter

@@ -1,5 +1,7 @@
 #include "adapter/translate/features.h"
 
+#include <mutex>
+
 #include "adapter/runtime/log.h"
 #include "adapter/runtime/options.h"
 #include "adapter/runtime/text.h"
@@ -8,6 +10,12 @@
 namespace adapter {
 
 namespace {
+
+constexpr const char* OPTION_KINDS[] = {"spin", "slider", "check",  "combo", "button",
+                                       "save", "reset",  "string", "file",  "path"};
+
+std::mutex announcedLock;
+std::vector<FeaturePair> announced;
 
 // A lone quote opens a value rather than closing it.
 bool endsWithQuote(const std::string& s) { return s.size() >= 2 && s.back() == '"'; }
@@ -68,8 +76,42 @@ std::vector<FeaturePair> parseFeatureLine(const std::string& line) {
 void handleFeatureLine(const std::string& line) {
   for (const FeaturePair& p : parseFeatureLine(line)) {
     apply(p);
+    {
+      std::lock_guard<std::mutex> g(announcedLock);
+      announced.push_back(p);
+    }
     sendToEngine("accepted " + p.name);
   }
+}
+
+bool readOptionFeature(const std::string& value, EngineOptionFeature& option) {
+  std::string text = trim(value);
+  if (text.size() >= 2 && text.front() == '"' && text.back() == '"') text = text.substr(1, text.size() - 2);
+  // The name may hold blanks and even dashes: the first " -KIND" with a known kind ends it.
+  for (size_t dash = text.find(" -"); dash != std::string::npos; dash = text.find(" -", dash + 1)) {
+    const size_t start = dash + 2;
+    size_t end = start;
+    while (end < text.size() && !isBlank(text[end])) ++end;
+    const std::string word = text.substr(start, end - start);
+    for (const char* kind : OPTION_KINDS) {
+      if (word != kind) continue;
+      option.name = trim(text.substr(0, dash));
+      option.kind = word;
+      option.rest = trim(text.substr(end));
+      return !option.name.empty();
+    }
+  }
+  return false;
+}
+
+std::vector<FeaturePair> announcedFeatures() {
+  std::lock_guard<std::mutex> g(announcedLock);
+  return announced;
+}
+
+void forgetAnnouncedFeatures() {
+  std::lock_guard<std::mutex> g(announcedLock);
+  announced.clear();
 }
 
 bool engineStartingUp() { return ts.features.waitForDone; }

@@ -16,6 +16,7 @@
 #include "adapter/translate/stop.h"
 #include "adapter/uci/apply_option.h"
 #include "adapter/uci/options.h"
+#include "adapter/uci/unused_features.h"
 
 namespace adapter {
 
@@ -78,11 +79,14 @@ bool startEngine() {
     engineReady = true;
     return false;
   }
+  forgetAnnouncedFeatures();
   engineReader.setInput(engineProcess.outputFd());
   engineReader.setCallback(translateEngineLine);
   engineReader.start(THREAD_PRIORITY_NORMAL);
 
   greet();
+  const std::string unused = unusedFeatureNotice(announcedFeatures());
+  if (!unused.empty()) logLine(unused, "--");
   sendToEngine("new");
   sendStartingLevel();
   if (!opt.InitString.unset()) sendToEngine(opt.InitString.get());
