@@ -13,6 +13,7 @@
 
 #include "game_rules.h"
 #include "harness.h"
+#include "probed_definitions.h"
 #include "referee.h"
 #include "support/child_process.h"
 
@@ -36,13 +37,14 @@ const char* const ROOKS = "r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1";
 
 struct Engine {
   const char* name;
-  const char* definition;  // in the run folder's engines/, or empty for Zelvik
+  const char* definition;  // in the run folder's engines/, or empty for Zelvik; probed: the engine
   const char* binary;      // must be installed, or empty
   std::vector<const char*> dialects;
   // Reads "?" while it searches. Fairy-Max and HoiChess do not: they keep to
   // their own reading of "st" (Fairy-Max's a loose budget that it mostly
   // leaves unspent).
   bool stopsOnRequest = true;
+  bool probed = false;  // the file "Vornak --probe" writes for it
 };
 
 // googletest finds a parameter's printer by this name; it names the cases in ctest.
@@ -57,7 +59,9 @@ class Gui {
  public:
   explicit Gui(const Engine& e) : dir_(testing_support::makeTempDir(e.name)) {
     copyRunFolder(RUN_DIR, dir_);
-    const std::string eng = *e.definition ? dir_ + "/engines/" + e.definition : "";
+    const std::string eng = e.probed        ? probedDefinition(e.definition)
+                            : *e.definition ? dir_ + "/engines/" + e.definition
+                                            : "";
     child_ = std::make_unique<ChildProcess>(dir_, std::vector<std::string>{dir_ + "/Vornak", eng});
     child_->send("setoption name Logfile value true");
     child_->send("uci");
@@ -119,6 +123,7 @@ class EveryGo : public testing::TestWithParam<Engine> {};
 TEST_P(EveryGo, GetsOneLegalBestmoveInTime) {
   const Engine& e = GetParam();
   if (*e.binary && !fs::exists(e.binary)) GTEST_SKIP() << e.binary << " is not installed";
+  if (e.probed && probedDefinition(e.definition).empty()) return;
   Gui gui(e);
 
   // Black moved first: one move, then three, in each set-up dialect the engine reads.
@@ -182,7 +187,13 @@ INSTANTIATE_TEST_SUITE_P(
                     Engine{"gnuchess", "gnuchess.eng", "/usr/games/gnuchess", {"setboard"}},
                     Engine{"phalanx", "phalanx.eng", "/usr/games/phalanx", {"setboard"}},
                     Engine{"sjeng", "sjeng.eng", "/usr/games/sjeng", {"setboard"}},
-                    Engine{"hoichess", "hoichess.eng", "/usr/games/hoichess", {"setboard"}, false}),
+                    Engine{"hoichess", "hoichess.eng", "/usr/games/hoichess", {"setboard"}, false},
+                    // The same engines through the files the probe writes for them.
+                    Engine{"probed_fairymax", "fairymax", "/usr/games/fairymax", {"edit"}, false, true},
+                    Engine{"probed_gnuchess", "gnuchess", "/usr/games/gnuchess", {"setboard"}, true, true},
+                    Engine{"probed_phalanx", "phalanx", "/usr/games/phalanx", {"setboard"}, true, true},
+                    Engine{"probed_sjeng", "sjeng", "/usr/games/sjeng", {"setboard"}, true, true},
+                    Engine{"probed_hoichess", "hoichess", "/usr/games/hoichess", {"setboard"}, false, true}),
     [](const testing::TestParamInfo<Engine>& param) { return std::string(param.param.name); });
 
 // What the GUI sees of Zelvik's mate scores: full moves to mate, from the side to move.

@@ -12,8 +12,10 @@
 #include <sstream>
 
 #include "adapter/translate/board.h"
+#include "adapter/translate/features.h"
 #include "game_rules.h"
 #include "harness.h"
+#include "probed_definitions.h"
 #include "referee.h"
 #include "support/child_process.h"
 #include "support/poll_until.h"
@@ -87,15 +89,12 @@ TEST(Product, ZelvikAgainstStockfishAtLowSkill) {
   expectClean(playGame(zelvik, stockfish, GAME), "Zelvik - stockfish");
 }
 
-// Each shipped definition file drives its engine through a game with Zelvik.
-class ShippedDefinition : public testing::TestWithParam<const char*> {};
-
-TEST_P(ShippedDefinition, PlaysACompleteGame) {
-  const std::string name = GetParam();
-  const std::string eng = std::string(ENGINES_DIR) + "/" + name + ".eng";
-  ASSERT_TRUE(fs::exists(eng));
+// Each shipped definition file drives its engine through a game with Zelvik; so does the file
+// the probe writes for it.
+void playsACompleteGame(const std::string& name, const std::string& eng) {
   const std::string binary = "/usr/games/" + name;
   if (!fs::exists(binary)) GTEST_SKIP() << binary << " is not installed";
+  ASSERT_TRUE(fs::exists(eng)) << eng;
   PlayerSpec other;
   other.name = "Vornak+" + name;
   other.dir = runFolderCopy(name);
@@ -107,7 +106,87 @@ TEST_P(ShippedDefinition, PlaysACompleteGame) {
   expectClean(playGame(other, zelvik, GAME), name + " - Zelvik");
 }
 
+class ShippedDefinition : public testing::TestWithParam<const char*> {};
+
+TEST_P(ShippedDefinition, PlaysACompleteGame) {
+  playsACompleteGame(GetParam(), std::string(ENGINES_DIR) + "/" + GetParam() + ".eng");
+}
+
+class ProbedDefinition : public testing::TestWithParam<const char*> {};
+
+TEST_P(ProbedDefinition, PlaysACompleteGame) {
+#ifdef PRODUCT_SLOW_BUILD
+  // The sanitizers watch Vornak, whose code paths the shipped files' games take as well.
+  GTEST_SKIP() << "games through probed files run in the Release suite";
+#endif
+  if (!fs::exists(std::string("/usr/games/") + GetParam())) GTEST_SKIP() << GetParam() << " is not installed";
+  const std::string eng = probedDefinition(GetParam());
+  if (!eng.empty()) playsACompleteGame(GetParam(), eng);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, ShippedDefinition, testing::Values("fairymax", "gnuchess", "phalanx", "sjeng", "hoichess"));
+INSTANTIATE_TEST_SUITE_P(Engines, ProbedDefinition, testing::Values("fairymax", "gnuchess", "phalanx", "sjeng", "hoichess"));
+
+// Through the probed file a GUI sees every option Fairy-Max declares (those that would end games
+// on their own stand commented out in the file), and its settings reach Fairy-Max as its own
+// commands.
+TEST(ProbedDefinition, FairyMaxOffersItsOptionsAndTakesThemAsItsOwnCommands) {
+  const char* const fairymax = "/usr/games/fairymax";
+  if (!fs::exists(fairymax)) GTEST_SKIP() << fairymax << " is not installed";
+  const std::string eng = probedDefinition("fairymax");
+  ASSERT_FALSE(eng.empty());
+  const std::string file = testing_support::readFile(eng);
+
+  // What Fairy-Max itself declares.
+  std::vector<std::string> declared;
+  {
+    testing_support::ChildProcess engine(testFolder("fairymax-features"), {fairymax});
+    engine.send("xboard");
+    engine.send("protover 2");
+    for (const std::string& l : engine.readUntil("feature done=1", 10000)) {
+      for (const adapter::FeaturePair& p : adapter::parseFeatureLine(l)) {
+        adapter::EngineOptionFeature o;
+        if (p.name == "option" && adapter::readOptionFeature(p.value, o)) declared.push_back(o.name);
+      }
+    }
+    engine.send("quit");
+  }
+  ASSERT_GE(declared.size(), 10u);
+
+  const std::string dir = runFolderCopy("fairymax-options");
+  testing_support::ChildProcess gui{dir, {dir + "/Vornak", eng}};
+  gui.send("setoption name Logfile value true");
+  gui.send("uci");
+  const std::vector<std::string> uci = gui.readUntil("uciok", 10000);
+  for (const std::string& name : declared) {
+    const bool offered = std::any_of(uci.begin(), uci.end(), [&](const std::string& l) {
+      return l.rfind("option name " + name + " type ", 0) == 0;
+    });
+    const bool leftOut = file.find("\n; " + name + "=option " + name) != std::string::npos;
+    EXPECT_TRUE(offered || leftOut) << name;
+    if (leftOut) {
+      std::string lower = name;
+      for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      EXPECT_TRUE(lower.find("resign") != std::string::npos || lower.find("draw") != std::string::npos)
+          << name << " is left out, but it neither resigns nor claims draws";
+    }
+  }
+  gui.send("isready");
+  EXPECT_FALSE(gui.readUntil("readyok", 30000).empty());
+  gui.send("setoption name Multi-PV Margin value 30");
+  gui.send("setoption name Clear Hash");
+  gui.send("setoption name Hash value 32");
+  gui.send("isready");
+  EXPECT_FALSE(gui.readUntil("readyok", 10000).empty());
+  gui.send("quit");
+  EXPECT_TRUE(gui.waitExit(10000));
+  const std::string log = testing_support::readFile(dir + "/Vornak.log");
+  for (const char* sent : {"S< memory 64", "S< option Multi-PV Margin=30", "S< option Clear Hash", "S< memory 32"}) {
+    EXPECT_NE(log.find(sent), std::string::npos) << sent;
+  }
+  // Fairy-Max took them: it refused none.
+  EXPECT_EQ(log.find("Error"), std::string::npos);
+}
 
 // One UCI session with the bundled engine, for the tests below.
 struct Session {
