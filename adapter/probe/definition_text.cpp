@@ -91,7 +91,9 @@ std::string definitionText(const ProbeFindings& f) {
   const bool protocol1 = !announced || f.protoverLost;
   const bool memory = f.feature("memory") == "1";
   const Scores scores = readScores(f);
-  const std::vector<ExtrasEntry> extras = protocol1 ? std::vector<ExtrasEntry>{} : extrasFromFeatures(f.features);
+  // Commands it announced work whatever the protocol: with features that came only for a second
+  // "protover 2" they are still its own.
+  const std::vector<ExtrasEntry> extras = extrasFromFeatures(f.features);
   const bool anyExtras = std::any_of(extras.begin(), extras.end(), [](const ExtrasEntry& e) { return !e.leftOut; });
   const bool ponders = f.ponders.value_or(false);
   const bool computer = f.computerTaken.value_or(false);
@@ -105,7 +107,7 @@ std::string definitionText(const ProbeFindings& f) {
   out << "Name=" << f.name << "\n";
   if (!f.author.empty()) out << "Author=" << f.author << "\n";
   std::vector<std::string> visible;
-  if (memory && !protocol1) visible.push_back("Hash");
+  if (memory) visible.push_back("Hash");
   if (ponders) visible.push_back("Ponder");
   if (computer) visible.push_back("Computer");
   if (dot && analyses) visible.push_back("ShowThinkingMove");
@@ -199,7 +201,7 @@ std::string definitionText(const ProbeFindings& f) {
   }
   out << "ShowThinkingMove=" << flag(dot && analyses) << "\n";
 
-  if (memory && !protocol1) {
+  if (memory) {
     comment(out, "It says memory=1: \"memory N\" sets its tables to N MB in all.");
     out << "HashCommand=memory %i\n";
     out << "Hash=" << DEFAULT_HASH_MB << "\n";
@@ -208,14 +210,11 @@ std::string definitionText(const ProbeFindings& f) {
   }
 
   out << "[EXTRAS]\n";
-  if (protocol1 && announced) comment(out, "Its own options are not offered: under protocol 1 it is not asked for them.");
-  if (!protocol1) {
-    if (extras.empty()) comment(out, "It declares no options of its own.");
-    for (const ExtrasEntry& e : extras) {
-      if (!e.note.empty()) comment(out, e.note + ".");
-      if (e.declaration.empty()) continue;
-      out << (e.leftOut ? "; " : "") << e.declaration << "\n";
-    }
+  if (extras.empty()) comment(out, "It declares no options of its own.");
+  for (const ExtrasEntry& e : extras) {
+    if (!e.note.empty()) comment(out, e.note + ".");
+    if (e.declaration.empty()) continue;
+    out << (e.leftOut ? "; " : "") << e.declaration << "\n";
   }
   return out.str();
 }
