@@ -165,7 +165,8 @@ std::string definitionText(const ProbeFindings& f) {
 
   if (f.ponders) {
     comment(out, "After \"hard\" and its move it used " + std::to_string(f.ponderCpuPercent) +
-                     "% of a core while waiting: " + (ponders ? "it ponders." : "it does not ponder."));
+                     "% of a core and printed " + std::to_string(f.ponderLines) + " thinking lines while waiting: " +
+                     (ponders ? "it ponders." : "it does not ponder."));
   } else {
     comment(out, "Whether it ponders was not seen.");
   }

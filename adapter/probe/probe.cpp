@@ -201,17 +201,19 @@ class Prober {
       e_.send("easy");
       return;
     }
-    e_.readFor(PONDER_SETTLE_MS);
+    std::vector<std::string> waiting = e_.readFor(PONDER_SETTLE_MS);
     const long long before = e_.cpuMs();
     const std::uint32_t start = tickCount();
-    e_.readFor(PONDER_MEASURE_MS);
+    for (const std::string& l : e_.readFor(PONDER_MEASURE_MS)) waiting.push_back(l);
     const long long after = e_.cpuMs();
     const long long wall = std::max<long long>(1, tickCount() - start);
     e_.send("easy");
     e_.send("force");
-    if (before < 0 || after < 0) return;
-    f_.ponderCpuPercent = static_cast<int>((after - before) * 100 / wall);
-    f_.ponders = f_.ponderCpuPercent >= PONDER_CPU_PERCENT;
+    // Thinking output on the opponent's time shows it as well, where processor times cannot
+    // be read or the machine is busy.
+    f_.ponderLines = static_cast<int>(std::count_if(waiting.begin(), waiting.end(), isThinking));
+    if (before >= 0 && after >= 0) f_.ponderCpuPercent = static_cast<int>((after - before) * 100 / wall);
+    f_.ponders = f_.ponderCpuPercent >= PONDER_CPU_PERCENT || f_.ponderLines > 0;
   }
 
   void findComputer() {

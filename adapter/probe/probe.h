@@ -22,7 +22,8 @@ struct ProbeFindings {
   std::optional<int> mateIn1, mateIn2, matedIn1;  // scores as the engine wrote them
   std::optional<int> lopsided;  // Black to move, a queen down
   std::optional<bool> ponders;
-  int ponderCpuPercent = 0;
+  int ponderCpuPercent = 0;  // of one core, while it waited for the reply
+  int ponderLines = 0;       // thinking lines it printed then
   std::optional<bool> computerTaken;
   std::string computerReply;
   std::optional<bool> analyses;  // thinking lines came after "analyze"
