@@ -2,6 +2,7 @@
 // GUI and sends the engine, and the engines it must give up on within its time.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 
@@ -53,7 +54,7 @@ TEST(Probe, WritesTheEngineFeaturesAndOptionsThatVornakThenOffers) {
                         "option=\"Style -combo Solid /// *Normal /// Risky\" option=\"Hash -spin 16 1 64\"\n"
                         "on protover 2: feature option=\"My Long Name -string hello world\" option=\"Strict -check 1\" "
                         "option=\"Save Now -save\" option=\"Tables -path /tmp\" option=\"Slide -slider 3 0 9\" "
-                        "option=\"Resign -check 0\"\n"
+                        "option=\"Resign -check 0\" option=\"Defaults -reset\" option=\"Book -file book.bin\"\n"
                         "on protover 2: @sleep 1500\n"
                         "on protover 2: feature done=1\n"
                         "on ping 1: pong 1\n"
@@ -71,6 +72,7 @@ TEST(Probe, WritesTheEngineFeaturesAndOptionsThatVornakThenOffers) {
         "Hash (engine)=option Hash=%i|spin|16|1|64", "My Long Name=option My Long Name=%s|string|hello world",
         "Strict=option Strict=%s|check|true|0|1", "Save Now=option Save Now|button",
         "Tables=option Tables=%s|string|/tmp", "Slide=option Slide=%i|spin|3|0|9",
+        "Defaults=option Defaults|button", "Book=option Book=%s|string|book.bin",
         "; Resign=option Resign=%s|check|false|0|1", "; It answers \"computer\" with \"Error (unknown command): computer\"."}) {
     EXPECT_TRUE(has(expected)) << expected;
   }
@@ -84,6 +86,7 @@ TEST(Probe, WritesTheEngineFeaturesAndOptionsThatVornakThenOffers) {
   const std::string record = script + ".rec";
   std::filesystem::remove(record);
   AdapterRun run(folder.dir, "probed.eng");
+  run.send("setoption name Logfile value true");
   run.send("uci");
   const std::vector<std::string> uci = run.readUntil("uciok", 5000);
   for (const char* expected :
@@ -106,6 +109,12 @@ TEST(Probe, WritesTheEngineFeaturesAndOptionsThatVornakThenOffers) {
   }
   run.send("quit");
   EXPECT_TRUE(run.waitExit(8000));
+  // What the file leaves unused on purpose is named in the log, once.
+  const std::vector<std::string> log = logBodies(readLines(folder.dir + "/Vornak.log"));
+  EXPECT_EQ(std::count(log.begin(), log.end(),
+                       "-- The engine offers what the definition file does not use: option \"Resign\". \"Vornak --probe "
+                       "PROGRAM\" writes a definition file that uses it."),
+            1);
 }
 
 // Protocol 1: no features at all. The file still starts it.
