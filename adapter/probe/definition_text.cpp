@@ -19,8 +19,6 @@ constexpr int MAX_INIT_TIME = 30;
 
 std::string flag(bool b) { return b ? "true" : "false"; }
 
-std::string editWord(int mode) { return mode == EDIT_SETBOARD ? "setboard" : mode == EDIT_EDIT ? "edit" : "cb-edit"; }
-
 struct Scores {
   bool whiteScore = false;
   std::string whiteNote;
@@ -85,6 +83,10 @@ void comment(std::ostringstream& out, const std::string& text) {
 }
 
 }  // namespace
+
+const char* editModeWord(int mode) {
+  return mode == EDIT_SETBOARD ? "setboard" : mode == EDIT_EDIT ? "edit" : "cb-edit";
+}
 
 std::string definitionText(const ProbeFindings& f) {
   const bool announced = !f.features.empty();
@@ -151,7 +153,7 @@ std::string definitionText(const ProbeFindings& f) {
 
   if (f.edit) {
     comment(out, "Positions: " + f.editNote + ".");
-    out << "Edit=" << editWord(*f.edit) << "\n";
+    out << "Edit=" << editModeWord(*f.edit) << "\n";
   } else {
     comment(out, "Positions: " + (f.editNote.empty() ? std::string("none was tried") : f.editNote) +
                      "; no dialect was seen to work, so the one its features suggest.");

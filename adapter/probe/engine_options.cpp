@@ -12,12 +12,6 @@ namespace {
 
 constexpr int MAX_CORES = 64;
 
-std::string lower(const std::string& s) {
-  std::string l = s;
-  for (char& c : l) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return l;
-}
-
 // A literal "%" in a command pattern.
 std::string escapePercent(const std::string& s) {
   std::string out;
@@ -60,7 +54,7 @@ std::string unwritable(const std::string& engineName) {
 
 // An engine that resigns or claims a draw on its own ends games that the GUI still plays.
 bool endsGamesItself(const std::string& engineName) {
-  const std::string l = lower(engineName);
+  const std::string l = toLower(engineName);
   return l.find("resign") != std::string::npos || l.find("draw") != std::string::npos;
 }
 

@@ -41,17 +41,10 @@ const char* const LOPSIDED = "4k3/pppppppp/8/8/8/8/PPPPPPPP/3QK3 b - - 0 1";
 // Out of every book: an engine must search here, and may ponder after its move.
 const char* const MIDDLEGAME = "r1bq1rk1/pp2bppp/2n1pn2/3p4/3P4/2NBPN2/PP3PPP/R2Q1RK1 w - - 0 10";
 
-bool startsWith(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
-
-std::string lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
 // How engines say no to a command.
 bool isRefusal(const std::string& line) {
-  const std::string l = lower(trim(line));
-  return startsWith(l, "error") || startsWith(l, "illegal") || startsWith(l, "invalid") ||
+  const std::string l = toLower(trim(line));
+  return l.starts_with("error") || l.starts_with("illegal") || l.starts_with("invalid") ||
          l.find("unknown command") != std::string::npos || l.find("not supported") != std::string::npos ||
          l.find("not implemented") != std::string::npos;
 }
@@ -63,7 +56,7 @@ bool isThinking(const std::string& line) {
 
 // The engine's move in "move X", or in the older "My move is: X".
 bool isMoveLine(const std::string& line) {
-  return startsWith(line, "move ") || lower(line).find("my move is") != std::string::npos;
+  return line.starts_with("move ") || toLower(line).find("my move is") != std::string::npos;
 }
 
 std::string firstRefusal(const std::vector<std::string>& lines) {
@@ -82,18 +75,18 @@ std::string unquoted(std::string s) {
 // The author from a start-up line: "by NAME" or "Copyright (C) YEARS NAME <mail>".
 std::string authorFrom(const std::string& line) {
   std::string l = line;
-  if (startsWith(l, "tellics say")) l = l.substr(11);
+  if (l.starts_with("tellics say")) l = l.substr(11);
   const std::vector<std::string> words = splitWords(l);
   size_t at = words.size();
   for (size_t i = 0; i < words.size(); ++i) {
-    const std::string w = lower(words[i]);
+    const std::string w = toLower(words[i]);
     if (w == "by" && i + 1 < words.size()) {
       at = i + 1;
       break;
     }
     if (w == "copyright") {
       at = i + 1;
-      while (at < words.size() && (lower(words[at]) == "(c)" || std::isdigit(static_cast<unsigned char>(words[at][0]))))
+      while (at < words.size() && (toLower(words[at]) == "(c)" || std::isdigit(static_cast<unsigned char>(words[at][0]))))
         ++at;
       break;
     }
@@ -120,14 +113,13 @@ class Prober {
   bool greet(std::string& error) {
     const std::uint32_t start = tickCount();
     e_.send("xboard\nprotover 2");
-    bool done = readFeatures(start);
+    readFeatures(start);
     if (f_.features.empty() && !e_.ended()) {
       // An engine that switches modes on "xboard" may lose what came in the same write.
       e_.send("protover 2");
-      done = readFeatures(tickCount());
+      readFeatures(tickCount());
       f_.protoverLost = !f_.features.empty();
     }
-    (void)done;
     if (e_.ended()) {
       error = "the engine ended during its start-up";
       return false;
@@ -138,24 +130,24 @@ class Prober {
     return true;
   }
 
-  // Lines until done=1 (answering each pair as the adapter does); true when it came.
-  bool readFeatures(std::uint32_t since) {
+  // Lines until done=1 (answering each pair as the adapter does), or until the wait is over.
+  void readFeatures(std::uint32_t since) {
     bool waitForDone = false;
     for (;;) {
       const int limit = waitForDone ? DONE_WAIT_MS : FEATURE_WAIT_MS;
       const int left = limit - static_cast<int>(tickCount() - since);
       std::string line;
-      if (left <= 0 || !e_.readLine(line, left)) return false;
+      if (left <= 0 || !e_.readLine(line, left)) return;
       heard_ = true;
       if (f_.author.empty()) f_.author = authorFrom(line);
-      if (!startsWith(line, "feature ")) continue;
+      if (!line.starts_with("feature ")) continue;
       for (const FeaturePair& p : parseFeatureLine(line)) {
         f_.features.push_back(p);
         e_.send("accepted " + p.name);
         if (p.name == "done" && p.value == "0") waitForDone = true;
         if (p.name == "done" && p.value == "1") {
           f_.doneMs = static_cast<long>(tickCount() - since);
-          return true;
+          return;
         }
       }
     }
@@ -168,7 +160,7 @@ class Prober {
     if (setboard == "0") order = {EDIT_EDIT, EDIT_CB, EDIT_SETBOARD};
     for (const int mode : order) {
       const Search s = search(mode, MATE_IN_1);
-      const char* word = mode == EDIT_SETBOARD ? "setboard" : mode == EDIT_EDIT ? "edit" : "cb-edit";
+      const char* word = editModeWord(mode);
       if (!s.moved && !heard_) return;  // it says nothing at all
       if (s.legal) {
         f_.edit = mode;
@@ -240,7 +232,7 @@ class Prober {
     e_.send(".");
     const std::vector<std::string> dot = e_.readFor(REPLY_WAIT_MS);
     f_.dotReply = firstRefusal(dot);
-    const long status = std::count_if(dot.begin(), dot.end(), [](const std::string& l) { return startsWith(l, "stat01"); });
+    const long status = std::count_if(dot.begin(), dot.end(), [](const std::string& l) { return l.starts_with("stat01"); });
     f_.dotTaken = f_.dotReply.empty() && status > 0 && status <= 2;
     if (f_.dotReply.empty() && status > 2) f_.dotReply = std::to_string(status) + " status lines for one \".\"";
     if (f_.dotReply.empty() && status == 0) f_.dotReply = "no status line";
@@ -291,7 +283,7 @@ class Prober {
     }
     s.moved = true;
     s.moveLine = trim(lines.back());
-    s.xboardForm = startsWith(s.moveLine, "move ");
+    s.xboardForm = s.moveLine.starts_with("move ");
     const std::string word = s.moveLine.substr(s.moveLine.rfind(' ') + 1);
     Board board;
     board.setFromFen(fen);
@@ -325,7 +317,8 @@ class Prober {
 };
 
 std::string fileNameOf(const std::string& commandLine) {
-  const std::string program = splitArguments(commandLine).empty() ? commandLine : splitArguments(commandLine)[0];
+  const std::vector<std::string> words = splitArguments(commandLine);
+  const std::string program = words.empty() ? commandLine : words[0];
   const size_t slash = program.find_last_of("/\\");
   return slash == std::string::npos ? program : program.substr(slash + 1);
 }

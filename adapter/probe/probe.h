@@ -38,6 +38,9 @@ struct ProbeFindings {
   std::string feature(const std::string& key) const;
 };
 
+// "setboard", "edit" or "cb-edit", as the Edit option names the dialects.
+const char* editModeWord(int mode);
+
 // The definition file for what was seen.
 std::string definitionText(const ProbeFindings& findings);
 

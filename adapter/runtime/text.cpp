@@ -101,6 +101,12 @@ std::string toUpper(std::string_view s) {
   return u;
 }
 
+std::string toLower(std::string_view s) {
+  std::string l(s);
+  for (char& c : l) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return l;
+}
+
 bool equalsNoCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() && toUpper(a) == toUpper(b);
 }

@@ -29,6 +29,7 @@ int textToInt(std::string_view s);
 bool textToBool(std::string_view s);
 
 std::string toUpper(std::string_view s);
+std::string toLower(std::string_view s);
 bool equalsNoCase(std::string_view a, std::string_view b);
 
 // printf-style fill of a pattern holding one conversion (%i, %d or %s); any

@@ -7,13 +7,11 @@ namespace adapter {
 
 namespace {
 
-bool startsWith(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
-
 // Some declared engine option sends this command word, or this "option NAME".
 bool declaredCommand(const std::string& word) {
   for (const ExtraOption& e : extraOptions) {
     const std::string& c = e.command;
-    if (startsWith(c, word) && (c.size() == word.size() || c[word.size()] == ' ' || c[word.size()] == '=')) return true;
+    if (c.starts_with(word) && (c.size() == word.size() || c[word.size()] == ' ' || c[word.size()] == '=')) return true;
   }
   return false;
 }
